@@ -1,0 +1,27 @@
+// Register values back into control states (the configuration file decode).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/panel.h"
+
+namespace rfreg {
+
+// Register values as read from the last configuration file.
+struct FileRegisters {
+  std::array<int32_t, 16> FileMainReg{};
+  std::array<int32_t, 16> FilePageAReg{};
+  std::array<int32_t, 32> FilePageBReg{};
+};
+
+// Sets every field control of every decoded register from the file values; the
+// controls' events then rebuild the image and the lists. A value a control cannot
+// take (PGBS 16-31, a top field beyond its options) leaves that control as it is and
+// the decode goes on with the next one.
+void UpdateReg(Panel& panel, const FileRegisters& file);
+
+// The value a field takes from register value r (r2 = PB05 for MRCT).
+int64_t DecodeField(const FieldDesc& f, int64_t r, int64_t r2 = 0);
+
+}  // namespace rfreg

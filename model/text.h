@@ -1,0 +1,47 @@
+// Conversions between register values and the texts of boxes, frames and logs,
+// and the keystroke filters of the hexadecimal and frequency boxes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rfreg {
+
+// Text read as hexadecimal digits, either case; any other character is a zero digit
+// (it still shifts the value). Empty text gives 0. Wraps modulo 2^64 on absurdly long text.
+uint64_t AHex(std::string_view text);
+
+// Character code of the upper-case hex digit of 0..15.
+int ascii(int value);
+
+// Binary digits without leading zeros; 0 and negative numbers give "".
+std::string dec2bin(int64_t n);
+
+// Upper-case hex, zero-padded to `width`; nullopt when the value needs more digits
+// than the width or is negative (such a value has no list text).
+std::optional<std::string> HexValueText(int64_t value, int width);
+
+// Upper-case hex without leading zeros ("5", "AB", "0").
+std::string HexNoPad(uint64_t value);
+
+// The number written at the start of a text, as a field box or frequency box reads it:
+// leading blanks, an optional sign, digits, an optional point and fraction. No number
+// at the start gives 0.
+double LeadingNumber(std::string_view text);
+
+// The whole text read as a number (blanks around it allowed, sign, fraction, exponent),
+// or nullopt when it is not one. The field guard uses this.
+std::optional<double> ParseNumber(std::string_view text);
+
+// Whole numbers written the way the text boxes hold them ("0", "1023", "-1").
+std::string DecimalText(int64_t n);
+
+// Key filters: return the code to insert, or 0 to drop the key.
+// Hex: the ID code and byte boxes (hex digits, a-f made upper case, backspace).
+// Frequency: the calculator boxes (digits, point, backspace).
+enum class KeyFilter { None, Hex, Frequency };
+int FilterKey(KeyFilter filter, int code);
+
+}  // namespace rfreg
