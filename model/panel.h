@@ -144,7 +144,6 @@ class Panel {
   void EncodeRegister(int reg, int trigger = -1);
 
  private:
-  struct RuleRun;
   void BuildControls();
   void BuildLists();
   void RaiseEvent(int id);
