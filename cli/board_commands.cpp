@@ -1,0 +1,5 @@
+#include "cli/commands.h"
+
+namespace rfreg::cli {
+void AddBoardCommands(CLI::App&, Context&) {}
+}  // namespace rfreg::cli

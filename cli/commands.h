@@ -1,0 +1,17 @@
+// rfreg-cli: the subcommands, grouped by what they work on.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace rfreg::cli {
+
+// Exit codes: 0 success, 1 the board refused or did not answer (diff: files differ),
+// 2 a usage or file error.
+struct Context {
+  int exitCode = 0;
+};
+
+void AddSettingsCommands(CLI::App& app, Context& ctx);  // defaults, show, set, diff
+void AddBoardCommands(CLI::App& app, Context& ctx);     // scan, write, read, load-all, ...
+
+}  // namespace rfreg::cli

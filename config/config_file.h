@@ -1,0 +1,46 @@
+// Register configuration files (*.cfg): 124 lines, CR LF, the calculator texts,
+// the ID code, every register value in decimal and the byte-string pages.
+#pragma once
+
+#include <string>
+
+#include "model/decode.h"
+#include "model/host.h"
+#include "model/panel.h"
+
+namespace rfreg {
+
+inline constexpr char kConfigFilter[] = "cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*";
+
+// What the configuration dialogs and loads remember between uses.
+struct ConfigState {
+  FileRegisters file;          // values of the last file read, kept cell by cell
+  std::string initialFolder;   // set the first time a dialog is shown
+  std::string dialogFileName;  // the last chosen path, proposed by the next dialog
+};
+
+// The 124 lines of the current settings, each ended by CR LF.
+std::string ConfigFileText(const Panel& panel);
+
+// Writes the settings to `path` through a temporary file in the same folder renamed
+// over the target. On success ConfigDirty becomes 0; on failure nothing changes,
+// the target is left as it was and `error` names the file and the reason.
+[[nodiscard]] bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error);
+
+// Loads `path` as File > Open does after its dialog: frequency boxes, ID and byte
+// boxes, the file arrays, row 0 of the main list, UpdateReg, the caption, ConfigDirty 0.
+// A file that cannot be opened or read changes nothing and fills `error`.
+[[nodiscard]] bool LoadConfigFile(Panel& panel, ConfigState& state, const std::string& path,
+                                  std::string* error);
+
+// File > Open with its dialog; a failure is reported through a message box.
+void OpenConfig(Panel& panel, ConfigState& state, Host& host);
+// File > Save as: true when a file was written; false when cancelled or failed
+// (a failure is reported through a message box).
+bool SaveConfigAs(Panel& panel, ConfigState& state, Host& host);
+// "Save changes ?" (Yes / No / Cancel): true when the caller may go on.
+bool AskSaveChanges(Panel& panel, ConfigState& state, Host& host);
+// File > Exit: true when the window may close.
+bool ConfirmExit(Panel& panel, ConfigState& state, Host& host);
+
+}  // namespace rfreg
