@@ -1,0 +1,45 @@
+// The byte pipe to the evaluation board. The protocol talks only to this
+// interface, so that a real port, a pseudo-terminal and the in-process simulator
+// are interchangeable.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rfreg {
+
+using Bytes = std::vector<uint8_t>;
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+
+  // Opens the named port at 57600 baud, 8 data bits, no parity, 1 stop bit, no flow
+  // control. False when the port does not exist, is in use or cannot be configured.
+  [[nodiscard]] virtual bool Open(const std::string& name) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  // The name the port was opened with ("" before the first Open).
+  virtual std::string Name() const = 0;
+
+  // Drops every byte that is waiting, in the driver and in our own buffer.
+  virtual void FlushInput() = 0;
+  // Sends all bytes in one write; false when the port is closed, hung up or refuses.
+  [[nodiscard]] virtual bool Write(const Bytes& bytes) = 0;
+  // Returns the number of bytes waiting once at least `n` are there, once `deadline`
+  // has passed (strictly), or at once after a hang-up. Blocks on the port a few
+  // milliseconds at a time and calls `pump` (may be empty) between those waits.
+  virtual size_t WaitForBytes(size_t n, SteadyTime deadline,
+                              const std::function<void()>& pump) = 0;
+  // Takes every byte that is waiting (possibly none).
+  virtual Bytes ReadAll() = 0;
+  // The other side went away (adapter unplugged, pty closed). Sticky until Close.
+  virtual bool HungUp() const = 0;
+};
+
+}  // namespace rfreg

@@ -1,0 +1,72 @@
+#include "link/sim_link.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "sim/board.h"
+
+namespace rfreg {
+
+bool SimLink::Open(const std::string& name) {
+  Close();
+  if (board_.Disconnected()) return false;
+  name_ = name;
+  open_ = true;
+  return true;
+}
+
+void SimLink::Close() {
+  open_ = false;
+  hungUp_ = false;
+  pending_.clear();
+  input_.clear();
+}
+
+void SimLink::Deliver() {
+  const auto now = std::chrono::steady_clock::now();
+  // Replies leave the board in order; a late one holds back those after it.
+  while (!pending_.empty() && pending_.front().readyAt <= now) {
+    input_.insert(input_.end(), pending_.front().bytes.begin(), pending_.front().bytes.end());
+    pending_.pop_front();
+  }
+}
+
+void SimLink::FlushInput() {
+  Deliver();
+  input_.clear();
+}
+
+bool SimLink::Write(const Bytes& bytes) {
+  if (!open_ || hungUp_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  for (sim::Reply& reply : board_.Feed(bytes.data(), bytes.size())) {
+    SteadyTime readyAt = now + std::chrono::milliseconds(reply.delayMs);
+    if (!pending_.empty()) readyAt = std::max(readyAt, pending_.back().readyAt);
+    pending_.push_back({readyAt, std::move(reply.bytes)});
+  }
+  // The board answers the frame that ends the connection, then goes away.
+  if (board_.Disconnected()) hungUp_ = true;
+  return true;
+}
+
+size_t SimLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) {
+  for (;;) {
+    Deliver();
+    if (input_.size() >= n || !open_ || hungUp_) return input_.size();
+    const auto now = std::chrono::steady_clock::now();
+    if (now > deadline) return input_.size();
+    SteadyTime wake = std::min(now + kSlice, deadline + std::chrono::microseconds(1));
+    if (!pending_.empty()) wake = std::min(wake, pending_.front().readyAt);
+    std::this_thread::sleep_until(wake);
+    if (pump) pump();
+  }
+}
+
+Bytes SimLink::ReadAll() {
+  Deliver();
+  Bytes out;
+  out.swap(input_);
+  return out;
+}
+
+}  // namespace rfreg

@@ -1,0 +1,104 @@
+// A scripted SerialLink: each write takes the next scripted reply. Time is
+// simulated: a reply whose delay fits the wait's deadline arrives within the wait,
+// a later one only after the command has read (so it lies in wait for the next
+// command's flush). Nothing sleeps.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/serial_link.h"
+
+namespace rfreg::testing {
+
+inline Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline std::string S(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+struct Scripted {
+  Bytes bytes;
+  std::chrono::milliseconds delay{0};
+  bool hangUp = false;  // the port hangs up right after this reply
+};
+
+inline Scripted Reply(std::string_view text, int delayMs = 0) {
+  return {B(text), std::chrono::milliseconds(delayMs)};
+}
+inline Scripted Silence() { return {}; }
+
+class FakeLink : public SerialLink {
+ public:
+  struct Wait {
+    size_t n;
+    SteadyTime deadline;
+    bool ranToDeadline;  // the wait ended because the deadline passed
+  };
+
+  std::deque<Scripted> script;
+  std::vector<Bytes> written;
+  std::vector<Wait> waits;
+  Bytes input;
+  bool openOk = true;
+  bool writeOk = true;
+  int closes = 0;
+  int pumps = 0;
+
+  bool Open(const std::string& name) override {
+    name_ = name;
+    open_ = openOk;
+    return open_;
+  }
+  void Close() override {
+    open_ = false;
+    ++closes;
+  }
+  bool IsOpen() const override { return open_; }
+  std::string Name() const override { return name_; }
+  void FlushInput() override { input.clear(); }
+  bool Write(const Bytes& bytes) override {
+    if (!open_ || hungUp_ || !writeOk) return false;
+    written.push_back(bytes);
+    writeTime_ = std::chrono::steady_clock::now();
+    if (!script.empty()) {
+      current_ = std::move(script.front());
+      script.pop_front();
+    } else {
+      current_.reset();
+    }
+    return true;
+  }
+  size_t WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) override {
+    if (pump) {
+      pump();
+      ++pumps;
+    }
+    if (current_ && current_->delay <= deadline - writeTime_) Arrive();
+    waits.push_back({n, deadline, input.size() < n && !hungUp_});
+    return input.size();
+  }
+  Bytes ReadAll() override {
+    Bytes out;
+    out.swap(input);
+    // A reply later than the wait comes in after the read.
+    if (current_) Arrive();
+    return out;
+  }
+  bool HungUp() const override { return hungUp_; }
+
+ private:
+  void Arrive() {
+    input.insert(input.end(), current_->bytes.begin(), current_->bytes.end());
+    if (current_->hangUp) hungUp_ = true;
+    current_.reset();
+  }
+
+  std::string name_;
+  bool open_ = false;
+  bool hungUp_ = false;
+  SteadyTime writeTime_{};
+  std::optional<Scripted> current_;
+};
+
+}  // namespace rfreg::testing

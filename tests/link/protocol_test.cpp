@@ -1,0 +1,315 @@
+#include "link/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fake_link.h"
+
+namespace rfreg {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::B;
+using testing::FakeLink;
+using testing::Reply;
+using testing::S;
+using testing::Silence;
+
+class ProtocolTest : public ::testing::Test {
+ protected:
+  ProtocolTest() : proto(byteRegs) {
+    proto.SetLink(&link);
+    proto.SetStatusSink([this](const std::string& text) { status.push_back(text); });
+    proto.SetPump([] {});
+    (void)link.Open("COM4");
+    for (size_t i = 0; i < byteRegs.size(); ++i) byteRegs[i] = static_cast<uint8_t>(0xA0 + i);
+    byteRegs[0] = 0x0A;
+    byteRegs[1] = 0xFF;
+    byteRegs[2] = 0x00;
+    for (size_t i = 0; i < 64; ++i) proto.TxFifoData[i] = static_cast<uint8_t>(i);
+  }
+
+  std::array<uint8_t, 41> byteRegs{};
+  FakeLink link;
+  BoardProtocol proto;
+  std::vector<std::string> status;
+};
+
+struct FrameCase {
+  const char* name;
+  std::function<bool(BoardProtocol&)> run;
+  std::string frame;
+  std::string runningText;  // "" = the status bar is left alone
+  size_t threshold;
+  std::chrono::milliseconds timeout;
+  std::string reply;  // a reply the command accepts
+};
+
+const std::vector<FrameCase>& FrameCases() {
+  static const std::vector<FrameCase> cases = {
+      {"TestDevice", [](BoardProtocol& p) { return p.TestDevice(); }, "$T\r", "", 3, 50ms,
+       "$\x06\r"},
+      {"SendDeviceID1", [](BoardProtocol& p) { return p.SendDeviceID(1); }, "$D1\r",
+       "Set Device ID..", 3, 50ms, "$\x06\r"},
+      {"SendDeviceID11", [](BoardProtocol& p) { return p.SendDeviceID(11); }, "$DB\r",
+       "Set Device ID..", 3, 50ms, "$\x06\r"},
+      {"ResetRadio", [](BoardProtocol& p) { return p.ResetRadio(); }, "$S0\r", "Reset Radio...", 3,
+       50ms, "$\x06\r"},
+      {"ResetTxFifoPointer", [](BoardProtocol& p) { return p.ResetTxFifoPointer(); }, "$S1\r",
+       "Reset FIFO TX Pointer...", 3, 50ms, "$\x06\r"},
+      {"ResetRxFifoPointer", [](BoardProtocol& p) { return p.ResetRxFifoPointer(); }, "$S2\r",
+       "Reset FIFO RX Pointer...", 3, 50ms, "$\x06\r"},
+      {"SendStrobe7", [](BoardProtocol& p) { return p.SendStrobe(7); }, "$WS07\r",
+       "Reset Radio...", 3, 50ms, "$\x06\r"},
+      {"WriteCtrlReg", [](BoardProtocol& p) { return p.WriteCtrlReg(0x0F, 0x1A2B); },
+       "$WC0F1A2B\r", "Write Control Register...", 3, 50ms, "$\x06\r"},
+      {"WriteCtrlRegLeadingZeros", [](BoardProtocol& p) { return p.WriteCtrlReg(0x07, 0x00C0); },
+       "$WC0700C0\r", "Write Control Register...", 3, 50ms, "$\x06\r"},
+      {"ReadCtrlReg", [](BoardProtocol& p) { return p.ReadCtrlReg(0x0E); }, "$RC0E\r",
+       "Read Control Register..", 6, 50ms, "$1A2B\r"},
+      {"WriteByteReg3", [](BoardProtocol& p) { return p.WriteByteReg(0x09, 3); },
+       "$WB09030AFF00\r", "Write Bytes Register...", 3, 50ms, "$\x06\r"},
+      {"WriteByteReg17", [](BoardProtocol& p) { return p.WriteByteReg(0x09, 17); },
+       "$WB09110AFF00A3A4A5A6A7A8A9AAABACADAEAFB0\r", "Write Bytes Register...", 3, 50ms,
+       "$\x06\r"},
+      {"ReadByteReg16", [](BoardProtocol& p) { return p.ReadByteReg(0x09, 16); }, "$RB0910\r",
+       "Read Control Register..", 34, 50ms, "$" + std::string(32, '1') + "\r"},
+      {"ReadId4", [](BoardProtocol& p) { return p.ReadId4(); }, "$RI\r", "Read ID...", 10, 50ms,
+       "$12345678\r"},
+      {"ReadId8", [](BoardProtocol& p) { return p.ReadId8(); }, "$RH\r", "Read ID...", 18, 50ms,
+       "$1234567890ABCDEF\r"},
+      {"WriteId4", [](BoardProtocol& p) { return p.WriteId4(0x12, 0x34, 0xAB, 0xCD); },
+       "$WI1234ABCD\r", "Write ID...", 3, 100ms, "$\x06\r"},
+      {"WriteIdBytes2",
+       [](BoardProtocol& p) {
+         const uint8_t id[] = {0x54, 0x75};
+         return p.WriteIdBytes(id);
+       },
+       "$WH5475\r", "Write ID...", 3, 100ms, "$\x06\r"},
+      {"WriteIdBytes8",
+       [](BoardProtocol& p) {
+         const uint8_t id[] = {0x54, 0x75, 0xC5, 0x6A, 0x12, 0x34, 0x56, 0x78};
+         return p.WriteIdBytes(id);
+       },
+       "$WH5475C56A12345678\r", "Write ID...", 3, 100ms, "$\x06\r"},
+      {"WriteFifoPacket2", [](BoardProtocol& p) { return p.WriteFifoPacket(2); },
+       "$F2101112131415161718191A1B1C1D1E1F\r", "Write TX FIFO...", 3, 50ms, "$\x06\r"},
+      {"WriteTxFifo", [](BoardProtocol& p) { return p.WriteTxFifo(); }, "$WF\r",
+       "Write TX FIFO...", 3, 1000ms, "$\x06\r"},
+      {"ReadRxFifo", [](BoardProtocol& p) { return p.ReadRxFifo(); }, "$RF\r", "Read RX FIFO ...",
+       3, 1000ms, "$\x06\r"},
+      {"ReadFifoData8", [](BoardProtocol& p) { return p.ReadFifoData(8); }, "$F8\r", "", 34, 100ms,
+       "$" + std::string(32, '2') + "\r"},
+  };
+  return cases;
+}
+
+TEST_F(ProtocolTest, EveryCommandSendsItsFrameAndWaitsForItsReply) {
+  for (const FrameCase& c : FrameCases()) {
+    SCOPED_TRACE(c.name);
+    link.written.clear();
+    link.waits.clear();
+    status.clear();
+    link.script.push_back(Reply(c.reply));
+
+    EXPECT_TRUE(c.run(proto));
+    ASSERT_EQ(link.written.size(), 1u);
+    EXPECT_EQ(S(link.written[0]), c.frame);
+    EXPECT_EQ(S(proto.TxFrame), c.frame);
+    EXPECT_EQ(S(proto.RxFrame), c.reply);
+    if (c.runningText.empty()) {
+      EXPECT_TRUE(status.empty());
+    } else {
+      EXPECT_EQ(status, std::vector<std::string>{c.runningText});
+    }
+    ASSERT_EQ(link.waits.size(), 1u);
+    EXPECT_EQ(link.waits[0].n, c.threshold);
+    EXPECT_EQ(link.waits[0].deadline - proto.CmdStartTick, c.timeout);
+    EXPECT_FALSE(link.waits[0].ranToDeadline);
+  }
+}
+
+TEST_F(ProtocolTest, ReadsParseEitherCaseAndCountABadDigitAsZero) {
+  link.script = {Reply("$1a2B\r"), Reply("$1G23\r")};
+  ASSERT_TRUE(proto.ReadCtrlReg(0));
+  EXPECT_EQ(proto.RegReadValue, 0x1A2B);
+  ASSERT_TRUE(proto.ReadCtrlReg(0));
+  EXPECT_EQ(proto.RegReadValue, 0x1023);
+}
+
+TEST_F(ProtocolTest, ReadByteRegFillsByteRegsFromIndexZero) {
+  link.script = {Reply("$0aFF00\r")};
+  byteRegs[0] = byteRegs[1] = byteRegs[2] = 0x55;
+  ASSERT_TRUE(proto.ReadByteReg(0x09, 3));
+  EXPECT_EQ(byteRegs[0], 0x0A);
+  EXPECT_EQ(byteRegs[1], 0xFF);
+  EXPECT_EQ(byteRegs[2], 0x00);
+  EXPECT_EQ(byteRegs[3], 0xA3);
+}
+
+TEST_F(ProtocolTest, IdReadsFillFromIndexSevenDown) {
+  proto.IdCode.fill(0x99);
+  link.script = {Reply("$12345678\r")};
+  ASSERT_TRUE(proto.ReadId4());
+  EXPECT_EQ(proto.IdCode, (std::array<int16_t, 9>{0x99, 0x99, 0x99, 0x99, 0x78, 0x56, 0x34, 0x12,
+                                                  0x99}));
+
+  link.script = {Reply("$5475C56A12345678\r")};
+  ASSERT_TRUE(proto.ReadId8());
+  EXPECT_EQ(proto.IdCode, (std::array<int16_t, 9>{0x78, 0x56, 0x34, 0x12, 0x6A, 0xC5, 0x75, 0x54,
+                                                  0x99}));
+}
+
+TEST_F(ProtocolTest, ReadFifoDataFillsItsQuarter) {
+  proto.RxFifoData.fill(0xEE);
+  std::string reply = "$";
+  for (int i = 0; i < 16; ++i) reply += "C" + std::string(1, "0123456789ABCDEF"[i]);
+  link.script = {Reply(reply + "\r")};
+  ASSERT_TRUE(proto.ReadFifoData(8));
+  for (size_t i = 0; i < 64; ++i) {
+    EXPECT_EQ(proto.RxFifoData[i], i < 48 ? 0xEE : 0xC0 + (i - 48)) << i;
+  }
+}
+
+struct AckCase {
+  const char* name;
+  testing::Scripted reply;
+  bool ok;
+  bool ranToDeadline;
+};
+
+TEST_F(ProtocolTest, AcknowledgeReplies) {
+  const std::vector<AckCase> cases = {
+      {"ack", Reply("$\x06\r"), true, false},
+      {"nak", Reply("$\x15\r"), false, false},
+      {"silence", Silence(), false, true},
+      // Below the threshold but long enough for the test: passes once the time is up.
+      {"short ack", Reply("$\x06"), true, true},
+      {"dollar only", Reply("$"), false, true},
+      {"first byte not $", Reply("#\x06\r"), false, false},
+      {"ack after the time-out", Reply("$\x06\r", 51), false, true},
+  };
+  for (const AckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.waits.clear();
+    link.script = {c.reply};
+    EXPECT_EQ(proto.WriteCtrlReg(0x01, 0x1234), c.ok);
+    ASSERT_EQ(link.waits.size(), 1u);
+    EXPECT_EQ(link.waits[0].ranToDeadline, c.ranToDeadline);
+  }
+}
+
+TEST_F(ProtocolTest, DeviceIdAlwaysWantsSixOthersWantAckCode) {
+  proto.AckCode = 7;
+  link.script = {Reply("$\x07\r"), Reply("$\x07\r"), Reply("$\x06\r")};
+  EXPECT_TRUE(proto.ResetRadio());
+  EXPECT_FALSE(proto.SendDeviceID(1));
+  EXPECT_TRUE(proto.SendDeviceID(1));
+}
+
+struct ReadCase {
+  const char* name;
+  std::function<bool(BoardProtocol&)> run;
+  std::string almostLongEnough;  // one digit short of what the parse needs
+};
+
+TEST_F(ProtocolTest, FailedReadsChangeNothing) {
+  const std::vector<ReadCase> reads = {
+      {"ReadCtrlReg", [](BoardProtocol& p) { return p.ReadCtrlReg(0); }, "$123"},
+      {"ReadByteReg", [](BoardProtocol& p) { return p.ReadByteReg(9, 3); }, "$12345"},
+      {"ReadId4", [](BoardProtocol& p) { return p.ReadId4(); }, "$1234567"},
+      {"ReadId8", [](BoardProtocol& p) { return p.ReadId8(); }, "$" + std::string(15, '1')},
+      {"ReadFifoData", [](BoardProtocol& p) { return p.ReadFifoData(5); },
+       "$" + std::string(31, '1')},
+  };
+  proto.RegReadValue = 0x4321;
+  proto.IdCode.fill(0x42);
+  proto.RxFifoData.fill(0x42);
+  const auto regs = byteRegs;
+  const auto id = proto.IdCode;
+  const auto rx = proto.RxFifoData;
+  for (const ReadCase& r : reads) {
+    const std::vector<testing::Scripted> replies = {
+        Silence(), Reply("#" + std::string(40, '1') + "\r"), Reply("$\x15\r"),
+        Reply(r.almostLongEnough)};
+    for (const auto& reply : replies) {
+      SCOPED_TRACE(std::string(r.name) + " / " + S(reply.bytes));
+      link.script = {reply};
+      EXPECT_FALSE(r.run(proto));
+      EXPECT_EQ(proto.RegReadValue, 0x4321);
+      EXPECT_EQ(byteRegs, regs);
+      EXPECT_EQ(proto.IdCode, id);
+      EXPECT_EQ(proto.RxFifoData, rx);
+    }
+  }
+}
+
+TEST_F(ProtocolTest, LateBytesAreFlushedByTheNextCommand) {
+  link.script = {Reply("$1234\r", 80), Reply("$ABCD\r")};
+  EXPECT_FALSE(proto.ReadCtrlReg(0));
+  EXPECT_FALSE(link.input.empty());  // the late reply came in after the read
+  ASSERT_TRUE(proto.ReadCtrlReg(0));
+  EXPECT_EQ(proto.RegReadValue, 0xABCD);
+  EXPECT_EQ(S(proto.RxFrame), "$ABCD\r");
+}
+
+TEST_F(ProtocolTest, WriteFailureFailsAtOnce) {
+  link.writeOk = false;
+  proto.RegReadValue = 7;
+  EXPECT_FALSE(proto.ReadCtrlReg(0));
+  EXPECT_TRUE(link.waits.empty());
+  EXPECT_EQ(proto.RegReadValue, 7);
+  EXPECT_EQ(status, std::vector<std::string>{"Read Control Register.."});
+}
+
+TEST_F(ProtocolTest, HangUpFailsTheIncompleteReplyAndEveryLaterCommand) {
+  testing::Scripted partial = Reply("$1");
+  partial.hangUp = true;
+  link.script = {partial};
+  EXPECT_FALSE(proto.ReadCtrlReg(0));
+  EXPECT_FALSE(link.waits.back().ranToDeadline);
+  EXPECT_FALSE(proto.ResetRadio());
+  EXPECT_EQ(link.written.size(), 1u);
+}
+
+TEST_F(ProtocolTest, ACompleteReplyBeforeAHangUpCounts) {
+  testing::Scripted last = Reply("$1A2B\r");
+  last.hangUp = true;
+  link.script = {last};
+  ASSERT_TRUE(proto.ReadCtrlReg(0));
+  EXPECT_EQ(proto.RegReadValue, 0x1A2B);
+}
+
+TEST_F(ProtocolTest, NoOpenLinkFails) {
+  proto.SetLink(nullptr);
+  EXPECT_FALSE(proto.TestDevice());
+  proto.SetLink(&link);
+  link.Close();
+  EXPECT_FALSE(proto.TestDevice());
+  EXPECT_TRUE(link.written.empty());
+}
+
+TEST_F(ProtocolTest, ArgumentsOutsideTheFrameFormatSendNothing) {
+  EXPECT_FALSE(proto.WriteFifoPacket(0));
+  EXPECT_FALSE(proto.WriteFifoPacket(5));
+  EXPECT_FALSE(proto.ReadFifoData(4));
+  EXPECT_FALSE(proto.ReadFifoData(9));
+  EXPECT_FALSE(proto.WriteByteReg(9, 42));
+  EXPECT_FALSE(proto.ReadByteReg(9, 42));
+  EXPECT_FALSE(proto.SendDeviceID(16));
+  EXPECT_TRUE(link.written.empty());
+}
+
+TEST_F(ProtocolTest, TraceSeesFrameAndReply) {
+  std::vector<std::pair<TraceDirection, std::string>> trace;
+  proto.SetTrace([&](TraceDirection d, const Bytes& b) { trace.emplace_back(d, S(b)); });
+  link.script = {Reply("$\x06\r")};
+  ASSERT_TRUE(proto.ResetRadio());
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0], std::make_pair(TraceDirection::Sent, std::string("$S0\r")));
+  EXPECT_EQ(trace[1], std::make_pair(TraceDirection::Received, std::string("$\x06\r")));
+}
+
+}  // namespace
+}  // namespace rfreg
