@@ -21,7 +21,8 @@ TEST_F(Encode, DefaultsGiveTheStartUpValues) {
   EXPECT_EQ(PageB(0), 0x0037);
   EXPECT_EQ(PageB(3), 0x1800);
   for (int p = 0; p <= 20; ++p) {
-    if (p != 0 && p != 3) EXPECT_EQ(PageB(p), 0) << p;
+    if (p == 0 || p == 3) continue;
+    EXPECT_EQ(PageB(p), 0) << p;
   }
   EXPECT_EQ(panel.Label("lbl_FIFO_0"), "Byte count=64");
   EXPECT_EQ(panel.ConfigDirty, -1);

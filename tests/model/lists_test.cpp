@@ -14,7 +14,8 @@ TEST_F(Lists, RebuildingAMainRowSelectsItAndBringsItsFrameToTheFront) {
   panel.RefreshRegRow(5);
   EXPECT_EQ(panel.List(0).rows[5], "[05] PLL V\t0x0009");
   for (size_t r = 0; r < before.size(); ++r) {
-    if (r != 5) EXPECT_EQ(panel.List(0).rows[r], before[r]) << r;
+    if (r == 5) continue;
+    EXPECT_EQ(panel.List(0).rows[r], before[r]) << r;
   }
   EXPECT_EQ(panel.Sel().visibleFrames, 0);
   EXPECT_EQ(panel.Sel().frameTab[0], 5);
