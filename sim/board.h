@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/chip.h"
+
+namespace sim {
+
+// A fault injected into the board's answer to matching frames.
+struct Fault {
+  // Silent: no reply, frame not carried out. Nak: '$', 21, CR, frame not
+  // carried out. Short: only '$'. Garbage: the reply with its first byte
+  // replaced by '?'. Late: the right reply, lateMs later. Short, Garbage
+  // and Late damage only the reply: the frame is carried out.
+  enum Kind { Silent, Nak, Short, Garbage, Late } kind = Silent;
+  std::string cmd = "*";  // command letters ("WC", "T", "S0", "F", ...) or "*"
+  int nth = 0;            // 0 = every matching frame, else only the nth (1-based)
+  int lateMs = 0;
+};
+
+// The default RX FIFO: 0xC0, 0xC1, ... 0xFF, easy to tell from TX data.
+[[nodiscard]] std::vector<uint8_t> DefaultRxFifo();
+
+struct Options {
+  // Chip ID code, index 0 = first byte on the wire (the high byte).
+  std::vector<uint8_t> id{0x54, 0x75, 0xC5, 0x6A, 0x12, 0x34, 0x56, 0x78};
+  std::vector<uint8_t> rxFifo = DefaultRxFifo();  // 64 bytes
+  bool failFb = false, failVc = false, failVb = false;
+  std::vector<Fault> faults;
+  int disconnectAfter = -1;  // close after N frames (-1 never)
+};
+
+struct Reply {
+  std::vector<uint8_t> bytes;
+  int delayMs = 0;
+};
+
+// The evaluation board: turns command frames into chip accesses and replies.
+class Board {
+ public:
+  static constexpr size_t kMaxFrame = 256;  // longer input without CR is dropped as one bad frame
+
+  explicit Board(Options opts = {});
+
+  // Feed bytes received from the PC (any split: partial frames are buffered
+  // until CR). Returns one Reply per completed frame that gets an answer.
+  [[nodiscard]] std::vector<Reply> Feed(const uint8_t* data, size_t n);
+  [[nodiscard]] bool Disconnected() const;
+
+  [[nodiscard]] uint16_t Main(int addr) const { return chip_.Main(addr); }
+  [[nodiscard]] uint16_t PageA(int page) const { return chip_.PageA(page); }
+  [[nodiscard]] uint16_t PageB(int page) const { return chip_.PageB(page); }
+  [[nodiscard]] std::vector<uint8_t> BytePage(int page) const { return chip_.BytePage(page); }
+  [[nodiscard]] std::vector<uint8_t> Id() const { return chip_.Id(); }
+  [[nodiscard]] const std::vector<uint8_t>& TxFifo() const { return chip_.TxFifo(); }
+  [[nodiscard]] const std::vector<uint8_t>& RxFifo() const { return chip_.RxFifo(); }
+  [[nodiscard]] int TxFifoPointer() const { return chip_.txPointer; }
+  [[nodiscard]] int RxFifoPointer() const { return chip_.rxPointer; }
+  [[nodiscard]] int StrobeState() const { return chip_.State(); }
+  [[nodiscard]] const std::vector<uint8_t>& Buffer() const { return buffer_; }
+  [[nodiscard]] std::vector<std::string> FramesReceived() const { return frames_; }
+  [[nodiscard]] size_t FrameCount() const { return frames_.size(); }
+  // The most recent complete frame; only valid when FrameCount() > 0.
+  [[nodiscard]] const std::string& LastFrame() const { return frames_.back(); }
+
+ private:
+  // The answer to one frame, before faults; empty means NAK.
+  [[nodiscard]] std::string Execute(const std::string& body);
+  [[nodiscard]] std::vector<Reply> HandleFrame(const std::string& frame);
+  [[nodiscard]] const Fault* MatchFault(const std::string& cmd);
+
+  Options opts_;
+  Chip chip_;
+  std::vector<uint8_t> buffer_;  // the board's 64-byte FIFO transfer buffer
+  std::vector<int> faultHits_;   // matching frames seen, per fault
+  std::string pending_;
+  std::vector<std::string> frames_;
+};
+
+// The command letters of a frame as fault specifications name them ("WC",
+// "S0", "F", ...), or "" when the frame names no known command.
+[[nodiscard]] std::string CommandOf(const std::string& frame);
+
+}  // namespace sim

@@ -1,0 +1,177 @@
+#include "sim/chip.h"
+
+#include <utility>
+
+namespace sim {
+namespace {
+
+// Reset values: the values the editor sets up at start-up, so that a freshly
+// reset chip and a freshly started editor agree. Page A 14 carries PML 1,
+// IDL 1 and the whitening seed 0x25.
+constexpr std::array<uint16_t, Chip::kMainCount> kMainReset = {
+    0x0020, 0x0021, 0xD800, 0x0000, 0x0620, 0x0024, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x1890, 0x500B, 0x0000, 0x0002, 0x0000, 0x0000};
+constexpr std::array<uint16_t, Chip::kPageACount> kPageAReset = {
+    0x1540, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x403F, 0x1285, 0};
+constexpr std::array<uint16_t, Chip::kPageBCount> kPageBReset = {0x0037, 0, 0, 0x1800};
+
+// Mode control (0x0F) calibration enables; they clear themselves when done.
+constexpr uint16_t kFbc = 1u << 1, kVbc = 1u << 2, kVcc = 1u << 11, kRssc = 1u << 12;
+
+// Results the calibrations settle on. The VCO bank follows the integer part
+// of the synthesizer (0x01 bits 8:0) so different channels give different banks.
+constexpr int kFbResult = 8, kVcbResult = 9, kRlmResult = 60, kRhmResult = 140;
+
+// 0x0C read-back by strobe state: PWR(15) XEM(14) PLLEM(13) TRSM(12) TREM(11)
+// and, while receiving, an RSSI reading in ADC[7:0].
+constexpr std::array<uint16_t, 8> kAdcStatus = {
+    0x0000,  // sleep
+    0x8000,  // idle
+    0xC000,  // standby
+    0xE000,  // PLL
+    0xE85A,  // RX
+    0xF800,  // TX
+    0x0000,  // deep sleep, tri-state
+    0x0000,  // deep sleep, pull-high
+};
+
+uint16_t Tail16(const std::vector<uint8_t>& bytes) {
+  const size_t n = bytes.size();
+  return static_cast<uint16_t>(bytes[n - 2] << 8 | bytes[n - 1]);
+}
+
+}  // namespace
+
+Chip::Chip(CalFailures failures)
+    : failures_(failures), id_(kIdSize, 0), txFifo_(kFifoSize, 0), rxFifo_(kFifoSize, 0) {
+  Reset();
+}
+
+void Chip::Reset() {
+  main_ = kMainReset;
+  pageA_ = kPageAReset;
+  pageB_ = kPageBReset;
+  ccm2_.assign(16, 0);
+  ccm3_.assign(16, 0);
+  ccm5_.assign(17, 0);
+  btnCmd_.assign(3, 0);
+  cal_ = {};
+  state_ = kResetState;
+  txPointer = 0;
+  rxPointer = 0;
+}
+
+std::vector<uint8_t>* Chip::BytePageOf(int page) {
+  return const_cast<std::vector<uint8_t>*>(std::as_const(*this).BytePageOf(page));
+}
+
+const std::vector<uint8_t>* Chip::BytePageOf(int page) const {
+  switch (page) {
+    case 9: return &ccm2_;
+    case 10: return &ccm3_;
+    case 12: return &ccm5_;
+    case 14: return &btnCmd_;
+    default: return nullptr;
+  }
+}
+
+void Chip::Write(int addr, uint16_t value) {
+  if (addr < 0 || addr >= kMainCount) return;
+  if (addr == 8) {
+    pageA_[static_cast<size_t>(PageASelect())] = value;
+  } else if (addr == 9) {
+    const int page = PageBSelect();
+    if (auto* bytes = BytePageOf(page)) {
+      // A 16-bit write to a byte page lands in its last two bytes.
+      const size_t n = bytes->size();
+      (*bytes)[n - 2] = static_cast<uint8_t>(value >> 8);
+      (*bytes)[n - 1] = static_cast<uint8_t>(value);
+    } else if (page < kPageBCount) {
+      pageB_[static_cast<size_t>(page)] = value;
+    }  // pages above 20 do not exist; the chip ignores the write
+  } else if (addr == 0x0F) {
+    RunCalibrations(value);
+    main_[0x0F] = value & static_cast<uint16_t>(~(kFbc | kVbc | kVcc | kRssc));
+  } else {
+    main_[static_cast<size_t>(addr)] = value;
+  }
+}
+
+// Calibrations finish at once: the chip is modelled without settling time so
+// that every run gives the same results.
+void Chip::RunCalibrations(uint16_t mode) {
+  if (mode & kFbc) {
+    cal_.fb = kFbResult;
+    cal_.fbcf = failures_.fb;
+  }
+  if (mode & kVbc) {
+    cal_.vb = (main_[1] & 0x1FF) % 8;
+    cal_.vbcf = failures_.vb;
+  }
+  if (mode & kVcc) {
+    cal_.vcb = kVcbResult;
+    cal_.vccf = failures_.vc;
+  }
+  if (mode & kRssc) {
+    cal_.rlm = kRlmResult;
+    cal_.rhm = kRhmResult;
+  }
+}
+
+uint16_t Chip::Read(int addr) const {
+  switch (addr) {
+    case 8: return ReadPageA(PageASelect());
+    case 9: return PageB(PageBSelect());
+    case 0x0C: return kAdcStatus[static_cast<size_t>(state_ & 7)];
+    case 0x0E:
+      return static_cast<uint16_t>(cal_.fb | cal_.fbcf << 4 | cal_.vb << 5 | cal_.vbcf << 8);
+    default: return Main(addr);
+  }
+}
+
+uint16_t Chip::ReadPageA(int page) const {
+  switch (page) {
+    case 3: return static_cast<uint16_t>(cal_.rlm | cal_.rhm << 8);
+    case 10:
+      return static_cast<uint16_t>((pageA_[10] & 0xFFE0) | cal_.vcb | cal_.vccf << 4);
+    default: return PageA(page);
+  }
+}
+
+bool Chip::WriteBytes(const std::vector<uint8_t>& bytes) {
+  auto* page = BytePageOf(PageBSelect());
+  if (!page || page->size() != bytes.size()) return false;
+  *page = bytes;
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> Chip::ReadBytes(size_t count) const {
+  const auto* page = BytePageOf(PageBSelect());
+  if (!page || page->size() != count) return std::nullopt;
+  return *page;
+}
+
+uint16_t Chip::Main(int addr) const {
+  if (addr < 0 || addr >= kMainCount) return 0;
+  if (addr == 8) return PageA(PageASelect());
+  if (addr == 9) return PageB(PageBSelect());
+  return main_[static_cast<size_t>(addr)];
+}
+
+uint16_t Chip::PageA(int page) const {
+  if (page < 0 || page >= kPageACount) return 0;
+  return pageA_[static_cast<size_t>(page)];
+}
+
+uint16_t Chip::PageB(int page) const {
+  if (const auto* bytes = BytePageOf(page)) return Tail16(*bytes);
+  if (page < 0 || page >= kPageBCount) return 0;
+  return pageB_[static_cast<size_t>(page)];
+}
+
+std::vector<uint8_t> Chip::BytePage(int page) const {
+  const auto* bytes = BytePageOf(page);
+  return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+}  // namespace sim

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+// Which calibrations report failure (their fail flag reads back 1).
+struct CalFailures {
+  bool fb = false;  // IF filter bank: FBCF in 0x0E
+  bool vc = false;  // VCO current: VCCF in Page A 10
+  bool vb = false;  // VCO bank: VBCF in 0x0E
+};
+
+// The RF chip behind the board: main registers, Page A and Page B behind the
+// 0x08/0x09 windows, byte-string pages, calibrations, strobe state, ID and
+// FIFOs. Register values are the chip's; Read*() adds read-only status.
+class Chip {
+ public:
+  static constexpr int kMainCount = 16;
+  static constexpr int kPageACount = 16;
+  static constexpr int kPageBCount = 21;
+  static constexpr int kFifoSize = 64;
+  static constexpr int kIdSize = 8;
+  // Strobe index 2 (Standby) is where the chip sits after a reset.
+  static constexpr int kResetState = 2;
+
+  explicit Chip(CalFailures failures = {});
+
+  // Registers, pages, calibration results and strobe state to reset values.
+  // The ID code and the FIFO contents survive a reset.
+  void Reset();
+
+  // A write through the control interface; 0x08/0x09 reach the selected page.
+  void Write(int addr, uint16_t value);
+  // What a read through the control interface returns.
+  [[nodiscard]] uint16_t Read(int addr) const;
+
+  // Byte-string access to the Page B page selected in 0x07 (pages 9, 10, 12,
+  // 14). False when that page is not a byte page or the count is not its size.
+  [[nodiscard]] bool WriteBytes(const std::vector<uint8_t>& bytes);
+  [[nodiscard]] std::optional<std::vector<uint8_t>> ReadBytes(size_t count) const;
+
+  [[nodiscard]] int PageASelect() const { return main_[7] >> 12; }
+  [[nodiscard]] int PageBSelect() const { return (main_[7] >> 7) & 0x1F; }
+
+  // Stored register contents (what was written, with self-clearing bits cleared).
+  [[nodiscard]] uint16_t Main(int addr) const;
+  [[nodiscard]] uint16_t PageA(int page) const;
+  [[nodiscard]] uint16_t PageB(int page) const;
+  // Bytes of a byte page in wire order (first byte sent first); empty for others.
+  [[nodiscard]] std::vector<uint8_t> BytePage(int page) const;
+
+  void Strobe(int state) { state_ = state; }
+  [[nodiscard]] int State() const { return state_; }
+
+  std::vector<uint8_t>& Id() { return id_; }
+  [[nodiscard]] const std::vector<uint8_t>& Id() const { return id_; }
+
+  std::vector<uint8_t>& TxFifo() { return txFifo_; }
+  [[nodiscard]] const std::vector<uint8_t>& TxFifo() const { return txFifo_; }
+  std::vector<uint8_t>& RxFifo() { return rxFifo_; }
+  [[nodiscard]] const std::vector<uint8_t>& RxFifo() const { return rxFifo_; }
+  int txPointer = 0;
+  int rxPointer = 0;
+
+ private:
+  [[nodiscard]] uint16_t ReadPageA(int page) const;
+  void RunCalibrations(uint16_t mode);
+  [[nodiscard]] std::vector<uint8_t>* BytePageOf(int page);
+  [[nodiscard]] const std::vector<uint8_t>* BytePageOf(int page) const;
+
+  CalFailures failures_;
+  std::array<uint16_t, kMainCount> main_{};
+  std::array<uint16_t, kPageACount> pageA_{};
+  std::array<uint16_t, kPageBCount> pageB_{};
+  std::vector<uint8_t> ccm2_, ccm3_, ccm5_, btnCmd_;  // Page B 9, 10, 12, 14
+  int state_ = kResetState;
+
+  struct Calibration {
+    int fb = 0, vb = 0, vcb = 0, rlm = 0, rhm = 0;
+    bool fbcf = false, vbcf = false, vccf = false;
+  } cal_;
+
+  std::vector<uint8_t> id_;
+  std::vector<uint8_t> txFifo_, rxFifo_;
+};
+
+}  // namespace sim

@@ -1,0 +1,95 @@
+// rfreg-sim: a simulated evaluation board on a pseudo-terminal.
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "sim/options.h"
+#include "sim/pty_server.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "rfreg-sim: " << message << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Simulated rfreg evaluation board on a pseudo-terminal.\n"
+               "Prints the pty path on its first line and serves until SIGINT or SIGTERM."};
+  app.set_version_flag("--version", "rfreg-sim 1.0");
+
+  sim::ServerOptions server;
+  bool noPace = false;
+  std::vector<std::string> faults;
+  std::string calFail, id, rxFifoFile;
+  app.add_option("--link", server.linkPath, "Make PATH a symbolic link to the pty")->option_text("PATH");
+  app.add_option("--baud", server.baud, "Pace bytes at N baud, 10 bits a byte")
+      ->option_text("N")
+      ->default_val(57600)
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--no-pace", noPace, "Answer at once, without line-speed pacing");
+  app.add_option("--fault", faults,
+                 "Inject a fault: KIND:CMD[:N], KIND silent|nak|short|garbage|late=MS,\n"
+                 "CMD T|D|S0|S1|S2|WS|WC|RC|WB|RB|RI|RH|WI|WH|F|WF|RF|*, N the nth matching frame")
+      ->option_text("KIND:CMD[:N]");
+  app.add_option("--disconnect-after", server.board.disconnectAfter, "Close the pty after N frames")
+      ->option_text("N")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--cal-fail", calFail, "Calibrations that fail: a list of fb, vc, vb")
+      ->option_text("LIST");
+  app.add_option("--trace", server.traceFile, "Write a timestamped line per frame and reply to FILE")
+      ->option_text("FILE");
+  app.add_option("--id", id, "The chip's ID code, 2 to 16 hex digits, high byte first")
+      ->option_text("HEX");
+  app.add_option("--rx-fifo", rxFifoFile, "RX FIFO contents, one hex byte a line")
+      ->option_text("FILE");
+  CLI11_PARSE(app, argc, argv);
+
+  server.pace = !noPace;
+  std::string error;
+  for (const auto& text : faults) {
+    auto fault = sim::ParseFault(text, error);
+    if (!fault) return Fail(error);
+    server.board.faults.push_back(*fault);
+  }
+  if (!calFail.empty() && !sim::ParseCalFail(calFail, server.board, error)) return Fail(error);
+  if (!id.empty()) {
+    auto bytes = sim::ParseId(id, error);
+    if (!bytes) return Fail(error);
+    server.board.id = *bytes;
+  }
+  if (!rxFifoFile.empty()) {
+    std::ifstream in(rxFifoFile);
+    if (!in) return Fail("cannot read " + rxFifoFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto bytes = sim::ParseFifoText(text.str(), error);
+    if (!bytes) return Fail(rxFifoFile + ": " + error);
+    server.board.rxFifo = *bytes;
+  }
+
+  // Block the stop signals before any thread starts, so that only sigwait sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  sim::PtyServer pty(server);
+  if (!pty.Start()) return Fail(pty.Error());
+  std::cout << pty.SlavePath() << std::endl;
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  pty.Stop();
+  return 0;
+}

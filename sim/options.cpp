@@ -1,0 +1,127 @@
+#include "sim/options.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+
+#include "sim/hex.h"
+
+namespace sim {
+namespace {
+
+constexpr std::array<std::string_view, 18> kCommands = {
+    "T", "D", "S0", "S1", "S2", "WS", "WC", "RC", "WB", "RB", "RI", "RH", "WI", "WH", "F", "WF", "RF", "*"};
+
+std::optional<int> ParseCount(std::string_view text) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0) return std::nullopt;
+  return v;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<Fault> ParseFault(std::string_view text, std::string& error) {
+  const auto bad = [&](const std::string& why) -> std::optional<Fault> {
+    error = "bad fault '" + std::string(text) + "': " + why;
+    return std::nullopt;
+  };
+  const size_t c1 = text.find(':');
+  if (c1 == std::string_view::npos) return bad("expected KIND:CMD[:N]");
+  const std::string_view kind = text.substr(0, c1);
+  std::string_view rest = text.substr(c1 + 1);
+  const size_t c2 = rest.find(':');
+  const std::string_view cmd = rest.substr(0, c2);
+
+  Fault f;
+  if (kind == "silent") f.kind = Fault::Silent;
+  else if (kind == "nak") f.kind = Fault::Nak;
+  else if (kind == "short") f.kind = Fault::Short;
+  else if (kind == "garbage") f.kind = Fault::Garbage;
+  else if (kind.substr(0, 5) == "late=") {
+    auto ms = ParseCount(kind.substr(5));
+    if (!ms) return bad("late needs a delay in ms, as late=MS");
+    f.kind = Fault::Late;
+    f.lateMs = *ms;
+  } else {
+    return bad("unknown kind (silent, nak, short, garbage, late=MS)");
+  }
+
+  bool known = false;
+  for (auto c : kCommands) known = known || c == cmd;
+  if (!known) return bad("unknown command '" + std::string(cmd) + "'");
+  f.cmd = std::string(cmd);
+
+  if (c2 != std::string_view::npos) {
+    auto n = ParseCount(rest.substr(c2 + 1));
+    if (!n || *n < 1) return bad("N must be a frame number from 1");
+    f.nth = *n;
+  }
+  return f;
+}
+
+bool ParseCalFail(std::string_view text, Options& opts, std::string& error) {
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view item = Trim(text.substr(0, comma));
+    if (item == "fb") opts.failFb = true;
+    else if (item == "vc") opts.failVc = true;
+    else if (item == "vb") opts.failVb = true;
+    else {
+      error = "bad calibration '" + std::string(item) + "' (fb, vc, vb)";
+      return false;
+    }
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+std::optional<std::vector<uint8_t>> ParseId(std::string_view text, std::string& error) {
+  const std::string upper = Upper(text);
+  auto bytes = hex::Bytes(upper);
+  if (!bytes || bytes->empty() || bytes->size() > Chip::kIdSize) {
+    error = "bad ID '" + std::string(text) + "': expected 2 to 16 hex digits, an even count";
+    return std::nullopt;
+  }
+  bytes->resize(Chip::kIdSize, 0);
+  return bytes;
+}
+
+std::optional<std::vector<uint8_t>> ParseFifoText(std::string_view text, std::string& error) {
+  std::vector<uint8_t> out;
+  int lineNo = 0;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    std::string_view line = Trim(text.substr(0, nl));
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    ++lineNo;
+    if (line.empty()) continue;
+    if (line.size() > 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X')) line.remove_prefix(2);
+    auto v = line.size() <= 2 ? hex::Number(Upper(line)) : std::nullopt;
+    if (!v) {
+      error = "line " + std::to_string(lineNo) + ": not a hex byte";
+      return std::nullopt;
+    }
+    if (out.size() == Chip::kFifoSize) {
+      error = "more than 64 bytes";
+      return std::nullopt;
+    }
+    out.push_back(static_cast<uint8_t>(*v));
+  }
+  out.resize(Chip::kFifoSize, 0);
+  return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/board.h"
+
+// Parsers for the command-line values of rfreg-sim. Each returns nothing and
+// sets `error` when the text is not valid.
+namespace sim {
+
+// KIND:CMD[:N] with KIND silent, nak, short, garbage or late=MS.
+[[nodiscard]] std::optional<Fault> ParseFault(std::string_view text, std::string& error);
+
+// Comma-separated list of fb, vc, vb; sets the matching fail flags.
+[[nodiscard]] bool ParseCalFail(std::string_view text, Options& opts, std::string& error);
+
+// 2 to 16 hex digits (an even count, either case): the ID's leading bytes;
+// the remaining bytes are 0.
+[[nodiscard]] std::optional<std::vector<uint8_t>> ParseId(std::string_view text, std::string& error);
+
+// One hex byte a line (optional 0x, either case, blank lines skipped), at most
+// 64; bytes the text does not give are 0.
+[[nodiscard]] std::optional<std::vector<uint8_t>> ParseFifoText(std::string_view text,
+                                                                std::string& error);
+
+}  // namespace sim

@@ -1,0 +1,294 @@
+#include "sim/pty_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "sim/trace.h"
+
+namespace sim {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::nanoseconds;
+
+// The serving thread's state: owns the pty descriptors and the trace file.
+class PtyServer::Loop {
+ public:
+  Loop(int master, int slave, int wake, std::FILE* trace, const ServerOptions& opts, Board& board,
+       std::mutex& boardMutex, std::atomic<bool>& disconnected)
+      : master_(master),
+        slave_(slave),
+        wake_(wake),
+        trace_(trace),
+        pace_(opts.pace),
+        // 10 bits a byte on the line: start, 8 data bits, stop.
+        byteTime_(opts.baud > 0 ? nanoseconds(10'000'000'000LL / opts.baud) : nanoseconds(0)),
+        board_(board),
+        boardMutex_(boardMutex),
+        disconnected_(disconnected),
+        start_(Clock::now()),
+        rxLineEnd_(start_),
+        txLineEnd_(start_) {}
+
+  ~Loop() {
+    ClosePty();
+    if (trace_) std::fclose(trace_);
+  }
+
+  void Run();
+
+ private:
+  struct Outgoing {
+    std::vector<uint8_t> bytes;
+    Clock::time_point start;  // when the first bit leaves
+    size_t sent = 0;
+  };
+
+  [[nodiscard]] Clock::time_point NextDue() const;
+  void ReadInput();
+  void SendDue();
+  void Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n);
+  void ClosePty();
+
+  int master_, slave_, wake_;
+  std::FILE* trace_;
+  bool pace_;
+  nanoseconds byteTime_;
+  Board& board_;
+  std::mutex& boardMutex_;
+  std::atomic<bool>& disconnected_;
+  Clock::time_point start_, rxLineEnd_, txLineEnd_;
+  std::deque<Outgoing> out_;
+  static constexpr int kMinDrainPolls = 5, kMaxDrainPolls = 500;  // 10 ms to a second
+  int drainPolls_ = 0;
+};
+
+void PtyServer::Loop::Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n) {
+  if (!trace_) return;
+  const std::string line = TraceLine(at - start_, dir, data, n);
+  std::fputs(line.c_str(), trace_);
+  std::fflush(trace_);
+}
+
+void PtyServer::Loop::ClosePty() {
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+  master_ = slave_ = -1;
+}
+
+Clock::time_point PtyServer::Loop::NextDue() const {
+  const Outgoing& o = out_.front();
+  if (!pace_) return o.start;
+  return o.start + byteTime_ * static_cast<long>(o.sent + 1);
+}
+
+void PtyServer::Loop::ReadInput() {
+  uint8_t buf[512];
+  const ssize_t n = ::read(master_, buf, sizeof buf);
+  if (n <= 0) return;
+  const auto now = Clock::now();
+  std::lock_guard lock(boardMutex_);
+  for (ssize_t i = 0; i < n; ++i) {
+    // A byte is received when its last bit is in: one byte time after it
+    // started, and never before the byte ahead of it on the line.
+    rxLineEnd_ = pace_ ? std::max(now, rxLineEnd_) + byteTime_ : now;
+    const size_t framesBefore = board_.FrameCount();
+    auto replies = board_.Feed(&buf[i], 1);
+    if (board_.FrameCount() == framesBefore) continue;
+    const std::string& frame = board_.LastFrame();
+    Trace(rxLineEnd_, '>', reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    for (auto& r : replies) {
+      // Replies leave in frame order, each after the one before it.
+      const auto start = std::max(rxLineEnd_ + std::chrono::milliseconds(r.delayMs), txLineEnd_);
+      txLineEnd_ = start + byteTime_ * static_cast<long>(pace_ ? r.bytes.size() : 0);
+      out_.push_back(Outgoing{std::move(r.bytes), start});
+    }
+  }
+}
+
+void PtyServer::Loop::SendDue() {
+  Outgoing& o = out_.front();
+  std::this_thread::sleep_until(NextDue());
+  if (o.sent == 0) Trace(o.start, '<', o.bytes.data(), o.bytes.size());
+  const size_t count = pace_ ? 1 : o.bytes.size() - o.sent;
+  // A client that does not read lets the pty fill up; what does not fit is
+  // dropped, as a real line would lose it.
+  if (master_ >= 0) (void)!::write(master_, o.bytes.data() + o.sent, count);
+  o.sent += count;
+  if (o.sent >= o.bytes.size()) out_.pop_front();
+}
+
+void PtyServer::Loop::Run() {
+  // Without this the kernel may wake a sleep_until 50 us late, which adds up
+  // over the bytes of a paced reply.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  bool hup = false;
+  while (true) {
+    int timeoutMs = -1;
+    if (out_.empty() && master_ >= 0) {
+      bool gone = false;
+      {
+        std::lock_guard lock(boardMutex_);
+        gone = board_.Disconnected();
+      }
+      // A hang-up discards what the client has not read yet, so the last
+      // replies are given a moment to reach the client (the pty passes them
+      // on asynchronously) and to be read before the line goes down.
+      int unread = 0;
+      const bool pending = drainPolls_ < kMinDrainPolls ||
+                           (::ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0);
+      if (gone && pending && drainPolls_ < kMaxDrainPolls) {
+        ++drainPolls_;
+        timeoutMs = 2;
+      } else if (gone) {
+        disconnected_ = true;
+        ClosePty();
+      }
+    }
+
+    // Wait in poll until about a millisecond before the next byte is due,
+    // then finish with sleep_until for an exact schedule.
+    if (!out_.empty()) {
+      const auto left = NextDue() - Clock::now();
+      if (left <= std::chrono::milliseconds(2)) {
+        SendDue();
+        continue;
+      }
+      timeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count() - 1);
+    }
+    if (hup && (timeoutMs < 0 || timeoutMs > 10)) timeoutMs = 10;
+
+    pollfd fds[2] = {{wake_, POLLIN, 0}, {master_, POLLIN, 0}};
+    const nfds_t nfds = master_ >= 0 && !hup ? 2 : 1;
+    const int rc = ::poll(fds, nfds, timeoutMs);
+    hup = false;
+    if (rc < 0 && errno != EINTR) return;
+    if (rc <= 0) continue;
+    if (fds[0].revents) return;  // Stop() asked
+    if (nfds == 2 && (fds[1].revents & POLLIN)) {
+      ReadInput();
+    } else if (nfds == 2 && fds[1].revents) {
+      hup = true;  // no reader on the other side: look again shortly, never spin
+    }
+  }
+}
+
+PtyServer::PtyServer(ServerOptions opts) : opts_(std::move(opts)) {}
+
+PtyServer::~PtyServer() { Stop(); }
+
+bool PtyServer::Start() {
+  std::lock_guard lock(mutex_);
+  if (thread_.joinable()) return true;
+  error_.clear();
+  const auto fail = [&](const std::string& what) {
+    error_ = what + ": " + std::strerror(errno);
+    CloseAll();
+    return false;
+  };
+
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0) return fail("posix_openpt");
+  if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return fail("grantpt");
+  char name[PATH_MAX];
+  if (::ptsname_r(master_, name, sizeof name) != 0) return fail("ptsname");
+  slavePath_ = name;
+  // Holding the slave open keeps the master from reporting hang-ups whenever
+  // the client closes its port.
+  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) return fail("open " + slavePath_);
+  termios tio{};
+  if (::tcgetattr(slave_, &tio) != 0) return fail("tcgetattr");
+  ::cfmakeraw(&tio);
+  ::cfsetspeed(&tio, B57600);
+  if (::tcsetattr(slave_, TCSANOW, &tio) != 0) return fail("tcsetattr");
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe");
+  wakeRead_ = pipeFds[0];
+  wakeWrite_ = pipeFds[1];
+
+  if (!opts_.linkPath.empty()) {
+    struct stat st {};
+    // Replace a stale link from an earlier run, never a real file.
+    if (::lstat(opts_.linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      ::unlink(opts_.linkPath.c_str());
+    if (::symlink(name, opts_.linkPath.c_str()) != 0) return fail("symlink " + opts_.linkPath);
+  }
+
+  std::FILE* trace = nullptr;
+  if (!opts_.traceFile.empty()) {
+    trace = std::fopen(opts_.traceFile.c_str(), "w");
+    if (!trace) return fail("open " + opts_.traceFile);
+  }
+
+  {
+    std::lock_guard boardLock(boardMutex_);
+    board_ = std::make_unique<Board>(opts_.board);
+  }
+  disconnected_ = false;
+  loop_ = std::make_unique<Loop>(master_, slave_, wakeRead_, trace, opts_, *board_, boardMutex_,
+                                 disconnected_);
+  master_ = slave_ = -1;  // the loop owns them now
+  thread_ = std::thread([loop = loop_.get()] { loop->Run(); });
+  return true;
+}
+
+void PtyServer::Stop() {
+  std::lock_guard lock(mutex_);
+  if (thread_.joinable()) {
+    const char byte = 0;
+    (void)!::write(wakeWrite_, &byte, 1);
+    thread_.join();
+  }
+  CloseAll();
+}
+
+void PtyServer::CloseAll() {
+  loop_.reset();
+  for (int* fd : {&master_, &slave_, &wakeRead_, &wakeWrite_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  if (!opts_.linkPath.empty() && !slavePath_.empty()) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(opts_.linkPath.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == slavePath_)
+      ::unlink(opts_.linkPath.c_str());
+  }
+}
+
+std::string PtyServer::SlavePath() const {
+  std::lock_guard lock(mutex_);
+  return slavePath_;
+}
+
+std::string PtyServer::Error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+bool PtyServer::Running() const {
+  std::lock_guard lock(mutex_);
+  return thread_.joinable();
+}
+
+void PtyServer::Inspect(const std::function<void(const Board&)>& fn) const {
+  std::lock_guard lock(boardMutex_);
+  if (board_) fn(*board_);
+}
+
+}  // namespace sim

@@ -1,0 +1,84 @@
+#include "sim/options.h"
+
+#include <gtest/gtest.h>
+
+namespace sim {
+namespace {
+
+TEST(SimOptions, ParseFault) {
+  struct Case {
+    std::string text;
+    bool ok;
+    Fault::Kind kind;
+    std::string cmd;
+    int nth, lateMs;
+  };
+  const std::vector<Case> cases = {
+      {"silent:WC", true, Fault::Silent, "WC", 0, 0},
+      {"nak:RC:3", true, Fault::Nak, "RC", 3, 0},
+      {"short:*", true, Fault::Short, "*", 0, 0},
+      {"garbage:F:2", true, Fault::Garbage, "F", 2, 0},
+      {"late=250:S0", true, Fault::Late, "S0", 0, 250},
+      {"late=0:T:1", true, Fault::Late, "T", 1, 0},
+      {"silent", false, {}, "", 0, 0},
+      {"loud:WC", false, {}, "", 0, 0},
+      {"late:WC", false, {}, "", 0, 0},
+      {"late=x:WC", false, {}, "", 0, 0},
+      {"nak:XY", false, {}, "", 0, 0},
+      {"nak:wc", false, {}, "", 0, 0},
+      {"nak:WC:0", false, {}, "", 0, 0},
+      {"nak:WC:two", false, {}, "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto f = ParseFault(c.text, error);
+    ASSERT_EQ(f.has_value(), c.ok) << c.text;
+    if (!f) {
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(f->kind, c.kind) << c.text;
+    EXPECT_EQ(f->cmd, c.cmd) << c.text;
+    EXPECT_EQ(f->nth, c.nth) << c.text;
+    EXPECT_EQ(f->lateMs, c.lateMs) << c.text;
+  }
+}
+
+TEST(SimOptions, ParseCalFail) {
+  Options opts;
+  std::string error;
+  EXPECT_TRUE(ParseCalFail("fb,vb", opts, error));
+  EXPECT_TRUE(opts.failFb);
+  EXPECT_FALSE(opts.failVc);
+  EXPECT_TRUE(opts.failVb);
+  EXPECT_FALSE(ParseCalFail("vc,rssi", opts, error));
+  EXPECT_EQ(error, "bad calibration 'rssi' (fb, vc, vb)");
+}
+
+TEST(SimOptions, ParseId) {
+  std::string error;
+  EXPECT_EQ(ParseId("0102a0B0C0D0E0FF", error),
+            (std::vector<uint8_t>{0x01, 0x02, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xFF}));
+  EXPECT_EQ(ParseId("1234", error), (std::vector<uint8_t>{0x12, 0x34, 0, 0, 0, 0, 0, 0}));
+  for (const char* bad : {"", "123", "12G4", "0102030405060708AA"})
+    EXPECT_FALSE(ParseId(bad, error).has_value()) << bad;
+}
+
+TEST(SimOptions, ParseFifoText) {
+  std::string error;
+  auto bytes = ParseFifoText("3C\r\n0x3c\n\n  a5 \nff", error);
+  ASSERT_TRUE(bytes.has_value()) << error;
+  ASSERT_EQ(bytes->size(), 64u);
+  EXPECT_EQ((std::vector<uint8_t>(bytes->begin(), bytes->begin() + 5)),
+            (std::vector<uint8_t>{0x3C, 0x3C, 0xA5, 0xFF, 0x00}));
+
+  EXPECT_FALSE(ParseFifoText("12\n1F0\n", error).has_value());
+  EXPECT_EQ(error, "line 2: not a hex byte");
+  std::string tooMany;
+  for (int i = 0; i < 65; ++i) tooMany += "00\n";
+  EXPECT_FALSE(ParseFifoText(tooMany, error).has_value());
+  EXPECT_EQ(error, "more than 64 bytes");
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,22 @@
+#include "sim/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sim {
+namespace {
+
+std::string Line(long long us, char dir, const std::string& bytes) {
+  return TraceLine(std::chrono::microseconds(us), dir,
+                   reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(SimTrace, LineFormat) {
+  EXPECT_EQ(Line(512, '>', "$WC0F1A2B\r"), "0.512 > $WC0F1A2B\\x0D\n");
+  EXPECT_EQ(Line(12'000'000, '<', "$\x06\r"), "12000.000 < $\\x06\\x0D\n");
+  EXPECT_EQ(Line(7, '<', std::string("!~ \x7F\x00\xFF", 6)), "0.007 < !~\\x20\\x7F\\x00\\xFF\n");
+}
+
+}  // namespace
+}  // namespace sim
