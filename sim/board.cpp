@@ -19,7 +19,7 @@ constexpr size_t kQuarter = 16;
 constexpr uint32_t kByteRegAddr = 0x09;
 
 constexpr std::array<std::string_view, 11> kTwoLetter = {"WS", "WC", "RC", "WB", "RB", "RI",
-                                                          "RH", "WI", "WH", "WF", "RF"};
+                                                         "RH", "WI", "WH", "WF", "RF"};
 
 std::string CommandOfBody(std::string_view body) {
   if (body.size() >= 2 && body[0] == 'S' && body[1] >= '0' && body[1] <= '2')
@@ -33,7 +33,9 @@ std::string CommandOfBody(std::string_view body) {
   return "";
 }
 
-std::vector<uint8_t> ToBytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> ToBytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 std::string DataReply(const std::vector<uint8_t>& bytes) {
   std::string out;
@@ -66,8 +68,7 @@ Board::Board(Options opts)
 }
 
 bool Board::Disconnected() const {
-  return opts_.disconnectAfter >= 0 &&
-         frames_.size() >= static_cast<size_t>(opts_.disconnectAfter);
+  return opts_.disconnectAfter >= 0 && frames_.size() >= static_cast<size_t>(opts_.disconnectAfter);
 }
 
 std::vector<Reply> Board::Feed(const uint8_t* data, size_t n) {
@@ -107,10 +108,17 @@ std::vector<Reply> Board::HandleFrame(const std::string& frame) {
   Reply reply{ToBytes(kStart + payload + kEnd), 0};
   if (fault) {
     switch (fault->kind) {
-      case Fault::Short: reply.bytes.resize(1); break;
-      case Fault::Garbage: reply.bytes[0] = '?'; break;
-      case Fault::Late: reply.delayMs = fault->lateMs; break;
-      default: break;
+      case Fault::Short:
+        reply.bytes.resize(1);
+        break;
+      case Fault::Garbage:
+        reply.bytes[0] = '?';
+        break;
+      case Fault::Late:
+        reply.delayMs = fault->lateMs;
+        break;
+      default:
+        break;
     }
   }
   return {reply};
@@ -195,7 +203,8 @@ std::string Board::Execute(const std::string& body) {
     }
     auto bytes = hex::Bytes(data);
     if (!bytes || bytes->size() != kQuarter) return "";
-    std::copy(bytes->begin(), bytes->end(), buffer_.begin() + static_cast<long>((*p - 1) * kQuarter));
+    std::copy(bytes->begin(), bytes->end(),
+              buffer_.begin() + static_cast<long>((*p - 1) * kQuarter));
     return ack;
   }
   if (cmd == "WF" || cmd == "RF") {

@@ -67,11 +67,16 @@ std::vector<uint8_t>* Chip::BytePageOf(int page) {
 
 const std::vector<uint8_t>* Chip::BytePageOf(int page) const {
   switch (page) {
-    case 9: return &ccm2_;
-    case 10: return &ccm3_;
-    case 12: return &ccm5_;
-    case 14: return &btnCmd_;
-    default: return nullptr;
+    case 9:
+      return &ccm2_;
+    case 10:
+      return &ccm3_;
+    case 12:
+      return &ccm5_;
+    case 14:
+      return &btnCmd_;
+    default:
+      return nullptr;
   }
 }
 
@@ -120,21 +125,27 @@ void Chip::RunCalibrations(uint16_t mode) {
 
 uint16_t Chip::Read(int addr) const {
   switch (addr) {
-    case 8: return ReadPageA(PageASelect());
-    case 9: return PageB(PageBSelect());
-    case 0x0C: return kAdcStatus[static_cast<size_t>(state_ & 7)];
+    case 8:
+      return ReadPageA(PageASelect());
+    case 9:
+      return PageB(PageBSelect());
+    case 0x0C:
+      return kAdcStatus[static_cast<size_t>(state_ & 7)];
     case 0x0E:
       return static_cast<uint16_t>(cal_.fb | cal_.fbcf << 4 | cal_.vb << 5 | cal_.vbcf << 8);
-    default: return Main(addr);
+    default:
+      return Main(addr);
   }
 }
 
 uint16_t Chip::ReadPageA(int page) const {
   switch (page) {
-    case 3: return static_cast<uint16_t>(cal_.rlm | cal_.rhm << 8);
+    case 3:
+      return static_cast<uint16_t>(cal_.rlm | cal_.rhm << 8);
     case 10:
       return static_cast<uint16_t>((pageA_[10] & 0xFFE0) | cal_.vcb | cal_.vccf << 4);
-    default: return PageA(page);
+    default:
+      return PageA(page);
   }
 }
 

@@ -1,14 +1,13 @@
 // rfreg-sim: a simulated evaluation board on a pseudo-terminal.
 #include <signal.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "sim/options.h"
 #include "sim/pty_server.h"
@@ -23,15 +22,17 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Simulated rfreg evaluation board on a pseudo-terminal.\n"
-               "Prints the pty path on its first line and serves until SIGINT or SIGTERM."};
+  CLI::App app{
+      "Simulated rfreg evaluation board on a pseudo-terminal.\n"
+      "Prints the pty path on its first line and serves until SIGINT or SIGTERM."};
   app.set_version_flag("--version", "rfreg-sim 1.0");
 
   sim::ServerOptions server;
   bool noPace = false;
   std::vector<std::string> faults;
   std::string calFail, id, rxFifoFile;
-  app.add_option("--link", server.linkPath, "Make PATH a symbolic link to the pty")->option_text("PATH");
+  app.add_option("--link", server.linkPath, "Make PATH a symbolic link to the pty")
+      ->option_text("PATH");
   app.add_option("--baud", server.baud, "Pace bytes at N baud, 10 bits a byte")
       ->option_text("N")
       ->default_val(57600)
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   app.add_option("--cal-fail", calFail, "Calibrations that fail: a list of fb, vc, vb")
       ->option_text("LIST");
-  app.add_option("--trace", server.traceFile, "Write a timestamped line per frame and reply to FILE")
+  app.add_option("--trace", server.traceFile,
+                 "Write a timestamped line per frame and reply to FILE")
       ->option_text("FILE");
   app.add_option("--id", id, "The chip's ID code, 2 to 16 hex digits, high byte first")
       ->option_text("HEX");

@@ -9,8 +9,9 @@
 namespace sim {
 namespace {
 
-constexpr std::array<std::string_view, 18> kCommands = {
-    "T", "D", "S0", "S1", "S2", "WS", "WC", "RC", "WB", "RB", "RI", "RH", "WI", "WH", "F", "WF", "RF", "*"};
+constexpr std::array<std::string_view, 18> kCommands = {"T",  "D",  "S0", "S1", "S2", "WS",
+                                                        "WC", "RC", "WB", "RB", "RI", "RH",
+                                                        "WI", "WH", "F",  "WF", "RF", "*"};
 
 std::optional<int> ParseCount(std::string_view text) {
   int v = 0;
@@ -46,10 +47,14 @@ std::optional<Fault> ParseFault(std::string_view text, std::string& error) {
   const std::string_view cmd = rest.substr(0, c2);
 
   Fault f;
-  if (kind == "silent") f.kind = Fault::Silent;
-  else if (kind == "nak") f.kind = Fault::Nak;
-  else if (kind == "short") f.kind = Fault::Short;
-  else if (kind == "garbage") f.kind = Fault::Garbage;
+  if (kind == "silent")
+    f.kind = Fault::Silent;
+  else if (kind == "nak")
+    f.kind = Fault::Nak;
+  else if (kind == "short")
+    f.kind = Fault::Short;
+  else if (kind == "garbage")
+    f.kind = Fault::Garbage;
   else if (kind.substr(0, 5) == "late=") {
     auto ms = ParseCount(kind.substr(5));
     if (!ms) return bad("late needs a delay in ms, as late=MS");
@@ -76,9 +81,12 @@ bool ParseCalFail(std::string_view text, Options& opts, std::string& error) {
   while (true) {
     const size_t comma = text.find(',');
     const std::string_view item = Trim(text.substr(0, comma));
-    if (item == "fb") opts.failFb = true;
-    else if (item == "vc") opts.failVc = true;
-    else if (item == "vb") opts.failVb = true;
+    if (item == "fb")
+      opts.failFb = true;
+    else if (item == "vc")
+      opts.failVc = true;
+    else if (item == "vb")
+      opts.failVb = true;
     else {
       error = "bad calibration '" + std::string(item) + "' (fb, vc, vb)";
       return false;
@@ -108,7 +116,8 @@ std::optional<std::vector<uint8_t>> ParseFifoText(std::string_view text, std::st
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     ++lineNo;
     if (line.empty()) continue;
-    if (line.size() > 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X')) line.remove_prefix(2);
+    if (line.size() > 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X'))
+      line.remove_prefix(2);
     auto v = line.size() <= 2 ? hex::Number(Upper(line)) : std::nullopt;
     if (!v) {
       error = "line " + std::to_string(lineNo) + ": not a hex byte";

@@ -19,7 +19,8 @@ namespace sim {
 
 // 2 to 16 hex digits (an even count, either case): the ID's leading bytes;
 // the remaining bytes are 0.
-[[nodiscard]] std::optional<std::vector<uint8_t>> ParseId(std::string_view text, std::string& error);
+[[nodiscard]] std::optional<std::vector<uint8_t>> ParseId(std::string_view text,
+                                                          std::string& error);
 
 // One hex byte a line (optional 0x, either case, blank lines skipped), at most
 // 64; bytes the text does not give are 0.

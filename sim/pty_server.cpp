@@ -147,8 +147,8 @@ void PtyServer::Loop::Run() {
       // replies are given a moment to reach the client (the pty passes them
       // on asynchronously) and to be read before the line goes down.
       int unread = 0;
-      const bool pending = drainPolls_ < kMinDrainPolls ||
-                           (::ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0);
+      const bool pending =
+          drainPolls_ < kMinDrainPolls || (::ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0);
       if (gone && pending && drainPolls_ < kMaxDrainPolls) {
         ++drainPolls_;
         timeoutMs = 2;
@@ -166,7 +166,8 @@ void PtyServer::Loop::Run() {
         SendDue();
         continue;
       }
-      timeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count() - 1);
+      timeoutMs =
+          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count() - 1);
     }
     if (hup && (timeoutMs < 0 || timeoutMs > 10)) timeoutMs = 10;
 
@@ -187,7 +188,9 @@ void PtyServer::Loop::Run() {
 
 PtyServer::PtyServer(ServerOptions opts) : opts_(std::move(opts)) {}
 
-PtyServer::~PtyServer() { Stop(); }
+PtyServer::~PtyServer() {
+  Stop();
+}
 
 bool PtyServer::Start() {
   std::lock_guard lock(mutex_);

@@ -13,8 +13,8 @@ namespace sim {
 
 struct ServerOptions {
   Options board;
-  std::string linkPath;   // symbolic link made to the pty, "" for none
-  int baud = 57600;       // line speed paced when `pace` is set; 10 bits a byte
+  std::string linkPath;  // symbolic link made to the pty, "" for none
+  int baud = 57600;      // line speed paced when `pace` is set; 10 bits a byte
   bool pace = true;
   std::string traceFile;  // "" for no trace
 };

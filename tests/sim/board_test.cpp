@@ -8,7 +8,9 @@
 namespace sim {
 namespace {
 
-std::string Bytes(const std::vector<uint8_t>& v) { return {v.begin(), v.end()}; }
+std::string Bytes(const std::vector<uint8_t>& v) {
+  return {v.begin(), v.end()};
+}
 
 // Sends one frame and returns the reply as text, "" for no reply.
 std::string Send(Board& board, const std::string& frame) {
@@ -247,8 +249,8 @@ TEST(BoardChip, StrobesSetTheStateShownIn0C) {
 
 TEST(BoardChip, ResetRestoresRegistersButKeepsTheId) {
   Board board;
-  for (const char* f : {"$WC00FFFF\r", "$WC0A0000\r", "$WC075000\r", "$WC081111\r",
-                        "$WC0F1802\r", "$WH0102\r", "$WS04\r"})
+  for (const char* f : {"$WC00FFFF\r", "$WC0A0000\r", "$WC075000\r", "$WC081111\r", "$WC0F1802\r",
+                        "$WH0102\r", "$WS04\r"})
     EXPECT_EQ(Send(board, f), kAck) << f;
   EXPECT_EQ(Send(board, "$S0\r"), kAck);
   EXPECT_EQ(board.Main(0x00), 0x0020);
@@ -300,10 +302,8 @@ TEST(BoardCalibration, CalFailSetsTheFailFlags) {
     std::string reg0E, pageA10;
   };
   const std::vector<Case> cases = {
-      {false, false, false, "$0008\r", "$0009\r"},
-      {true, false, false, "$0018\r", "$0009\r"},
-      {false, true, false, "$0008\r", "$0019\r"},
-      {false, false, true, "$0108\r", "$0009\r"},
+      {false, false, false, "$0008\r", "$0009\r"}, {true, false, false, "$0018\r", "$0009\r"},
+      {false, true, false, "$0008\r", "$0019\r"},  {false, false, true, "$0108\r", "$0009\r"},
       {true, true, true, "$0118\r", "$0019\r"},
   };
   for (const auto& c : cases) {
@@ -384,11 +384,11 @@ TEST(BoardFaults, DisconnectAfterNFrames) {
 
 TEST(BoardFrames, CommandNames) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"$T\r", "T"},         {"$D1\r", "D"},        {"$S0\r", "S0"},      {"$S2\r", "S2"},
-      {"$WS02\r", "WS"},     {"$WC0F1A2B\r", "WC"}, {"$RC0F\r", "RC"},    {"$WB0903\r", "WB"},
-      {"$RB0903\r", "RB"},   {"$RI\r", "RI"},       {"$RH\r", "RH"},      {"$WI12345678\r", "WI"},
-      {"$WH1234\r", "WH"},   {"$F1\r", "F"},        {"$F8\r", "F"},       {"$WF\r", "WF"},
-      {"$RF\r", "RF"},       {"$X\r", ""},          {"T\r", ""},          {"$S3\r", ""},
+      {"$T\r", "T"},       {"$D1\r", "D"},        {"$S0\r", "S0"},   {"$S2\r", "S2"},
+      {"$WS02\r", "WS"},   {"$WC0F1A2B\r", "WC"}, {"$RC0F\r", "RC"}, {"$WB0903\r", "WB"},
+      {"$RB0903\r", "RB"}, {"$RI\r", "RI"},       {"$RH\r", "RH"},   {"$WI12345678\r", "WI"},
+      {"$WH1234\r", "WH"}, {"$F1\r", "F"},        {"$F8\r", "F"},    {"$WF\r", "WF"},
+      {"$RF\r", "RF"},     {"$X\r", ""},          {"T\r", ""},       {"$S3\r", ""},
   };
   for (const auto& [frame, cmd] : cases) EXPECT_EQ(CommandOf(frame), cmd) << frame;
 }

@@ -1,11 +1,10 @@
 #include "sim/pty_server.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -107,8 +106,8 @@ TEST_F(PtyServerTest, AnswersFramesAndTracesThem) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   const std::vector<std::string> want = {
-      "> $WC0F1A2B\\x0D", "< $\\x06\\x0D", "> $RC00\\x0D", "< $0020\\x0D", "> $RH\\x0D",
-      "< $5475C56A12345678\\x0D", "> $T\\x0D", "< $\\x06\\x0D"};
+      "> $WC0F1A2B\\x0D",         "< $\\x06\\x0D", "> $RC00\\x0D", "< $0020\\x0D", "> $RH\\x0D",
+      "< $5475C56A12345678\\x0D", "> $T\\x0D",     "< $\\x06\\x0D"};
   ASSERT_EQ(lines.size(), want.size());
   const std::regex stamp(R"(^\d+\.\d{3} )");
   for (size_t i = 0; i < want.size(); ++i) {

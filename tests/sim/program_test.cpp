@@ -1,0 +1,132 @@
+// rfreg-sim as a program: first output line, link, faults from the command
+// line, clean exit on SIGTERM.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // stdout and stderr
+};
+
+Child Spawn(const std::vector<std::string>& args) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], 1);
+    ::dup2(pipeFds[1], 2);
+    ::close(pipeFds[0]);
+    std::vector<char*> argv;
+    std::string program = RFREG_SIM_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  return {pid, pipeFds[0]};
+}
+
+std::string ReadLine(int fd) {
+  std::string line;
+  char c;
+  while (true) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0 || ::read(fd, &c, 1) != 1 || c == '\n') break;
+    line += c;
+  }
+  return line;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Exchange(const std::string& path, const std::string& frame, size_t want) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return "open failed";
+  termios tio{};
+  ::tcgetattr(fd, &tio);
+  ::cfmakeraw(&tio);
+  ::tcsetattr(fd, TCSANOW, &tio);
+  (void)!::write(fd, frame.data(), frame.size());
+  std::string got;
+  char buf[64];
+  while (got.size() < want) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) break;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return got;
+}
+
+TEST(SimProgram, ServesOnItsLinkUntilSigterm) {
+  const fs::path link =
+      fs::temp_directory_path() / ("rfreg_sim_prog_" + std::to_string(::getpid()));
+  const fs::path fifo = link.string() + ".rx";
+  std::ofstream(fifo) << "A5\n0x5a\n";
+  Child sim = Spawn({"--link", link.string(), "--no-pace", "--id", "0102030405060708", "--fault",
+                     "nak:T:2", "--cal-fail", "fb", "--rx-fifo", fifo.string()});
+  ASSERT_GT(sim.pid, 0);
+  const std::string path = ReadLine(sim.out);
+  EXPECT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  EXPECT_EQ(fs::read_symlink(link).string(), path);
+
+  EXPECT_EQ(Exchange(link, "$RH\r", 18), "$0102030405060708\r");
+  EXPECT_EQ(Exchange(link, "$T\r", 3), "$\x06\r");
+  EXPECT_EQ(Exchange(link, "$T\r", 3), "$\x15\r");
+  EXPECT_EQ(Exchange(link, "$WC0F0002\r", 3), "$\x06\r");
+  EXPECT_EQ(Exchange(link, "$RC0E\r", 6), "$0018\r");
+  EXPECT_EQ(Exchange(link, "$RF\r", 3), "$\x06\r");
+  EXPECT_EQ(Exchange(link, "$F5\r", 34), "$A55A" + std::string(28, '0') + "\r");
+
+  ::kill(sim.pid, SIGTERM);
+  EXPECT_EQ(Wait(sim.pid), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  ::close(sim.out);
+  fs::remove(fifo);
+}
+
+TEST(SimProgram, RefusesBadOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--fault", "nak:XX"}, "rfreg-sim: bad fault 'nak:XX': unknown command 'XX'"},
+      {{"--cal-fail", "fb,zz"}, "rfreg-sim: bad calibration 'zz' (fb, vc, vb)"},
+      {{"--id", "123"}, "rfreg-sim: bad ID '123': expected 2 to 16 hex digits, an even count"},
+      {{"--rx-fifo", "/nonexistent/fifo.txt"}, "rfreg-sim: cannot read /nonexistent/fifo.txt"},
+  };
+  for (const auto& c : cases) {
+    Child sim = Spawn(c.args);
+    ASSERT_GT(sim.pid, 0);
+    EXPECT_EQ(ReadLine(sim.out), c.message);
+    EXPECT_EQ(Wait(sim.pid), 2);
+    ::close(sim.out);
+  }
+}
+
+}  // namespace
