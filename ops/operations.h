@@ -15,6 +15,20 @@
 
 namespace rfreg {
 
+// How the last public operation ended. The window ignores it; rfreg-cli turns it
+// into its exit code.
+enum class OpResult {
+  Ok,         // every board command of the operation passed
+  Failed,     // at least one command was refused or not answered
+  NoBoard,    // no board was found: the guard box was shown, nothing was sent
+  Refused,    // another operation was running: nothing was done
+  NotAvailable,  // a "----" row: nothing to write or read
+  Cancelled,  // a dialog was cancelled
+  FileError,  // a file could not be opened or read
+};
+
+inline constexpr char kFifoFileFilter[] = "txt Files(*.txt)|*.txt|All Files(*.*)|*.*";
+
 class Operations {
  public:
   Operations(Panel& panel, Host& host);
@@ -25,6 +39,9 @@ class Operations {
 
   // True while a board operation runs; a request that arrives meanwhile is refused.
   bool Busy() const { return busy_; }
+  OpResult LastResult() const { return result_; }
+  // Requests refused because an operation was running.
+  int Refusals() const { return refusals_; }
 
   // Auto Scan over `ports` (names), opening each with `open`.
   void AutoScan(const std::vector<std::string>& ports, const LinkOpener& open);
@@ -51,15 +68,66 @@ class Operations {
   void WriteTxFifo();
   void ReadRxFifo();
 
+  // Inserts `text` and CR LF at the log's insertion point.
+  void Display_Status(const std::string& text);
+
   std::array<int32_t, 4> SavedMainRegs{};
   std::array<std::string, 4> CalResults{"0", "0", "0", "0"};
 
+  // The FIFO file dialog: the folder first proposed (the program's folder until the
+  // window sets it) and the last chosen path.
+  std::string programFolder = ".";
+  std::string dialogFolder;
+  std::string dialogFileName;
+
  private:
+  // Marks the core busy for one public operation, or refuses when it already is.
+  class Gate;
+  template <class Fn>
+  void Gated(Fn&& fn);
+
+  // The eleven command buttons: strobes 0..7, then these.
+  static constexpr int kResetButton = 8;
+  static constexpr int kTxFifoButton = 9;
+  static constexpr int kRxFifoButton = 10;
+
+  // The operations themselves, without the busy gate, so that Load All and Init. RF
+  // can run them as steps.
+  void DoWriteRow(int group, int row);
+  void DoReadRow(int group, int row);
+  void DoWriteRegister(int address);
+  void DoCommandButton(int button);
+  void DoLoadAll();
+  void DoInitRF();
+  void DoWriteId();
+  void DoReadId();
+  void DoWriteTxFifo();
+  void DoReadRxFifo();
+
+  // The guard of every board operation; false (and NoBoard) when no board was found.
+  [[nodiscard]] bool Guard();
+  // Notes a failed command for LastResult and passes its outcome on.
+  bool Note(bool ok);
+
+  void SelectPageA(int page);
+  void SelectPageB(int page);
+  // Fills ByteRegs from the boxes of a multi-byte Page B page; the byte count.
+  int StageBytePage(int page);
+  std::string BoxTexts(const std::string& array, int count) const;
+  void SetModeChecks(bool fbc, bool vbc, bool vcc, bool rssc);
+  void SetRfFrequencyText(const std::string& text);
+  int Control(const std::string& name) const;
+
   Panel& panel_;
   Host& host_;
   BoardProtocol protocol_;
   LinkState link_;
   bool busy_ = false;
+  int refusals_ = 0;
+  OpResult result_ = OpResult::Ok;
 };
+
+// Waits `seconds` on the steady clock, asleep; serves no user events meanwhile.
+void DelaySeconds(double seconds);
 
 }  // namespace rfreg

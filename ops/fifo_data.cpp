@@ -1,0 +1,106 @@
+// TX FIFO data from a file, and the TX and RX FIFO transfers in four 16-byte packets.
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <filesystem>
+
+#include "model/text.h"
+#include "ops/operations.h"
+
+namespace rfreg {
+
+bool Operations::LoadFifoFile(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& reason) {
+    if (error != nullptr) *error = "Cannot read the FIFO data file \"" + path + "\": " + reason;
+    return false;
+  };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return fail("it is a folder");
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(errno != 0 ? std::strerror(errno) : "it cannot be opened");
+  std::string data;
+  std::array<char, 4096> buffer{};
+  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+    data.append(buffer.data(), static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) return fail("read error");
+  // Read it all before changing anything, so that a failed read loads nothing.
+  size_t start = 0;
+  for (size_t index = 0; start < data.size(); ++index) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string_view line(data.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const uint64_t v = AHex(line);
+    if (index < 64 && v <= 255) protocol_.TxFifoData[index] = static_cast<uint8_t>(v);
+    start = end + 1;
+  }
+  return true;
+}
+
+void Operations::LoadFifoFileDialog() {
+  if (busy_) {
+    ++refusals_;
+    return;
+  }
+  if (dialogFolder.empty()) dialogFolder = programFolder;
+  FileDialogRequest request;
+  request.title = "Open";
+  request.filter = kFifoFileFilter;
+  request.initialFolder = dialogFolder;
+  request.fileName = dialogFileName;
+  const std::optional<std::string> path = host_.FileDialog(request);
+  if (!path) {
+    result_ = OpResult::Cancelled;
+    return;
+  }
+  dialogFileName = *path;
+  std::string error;
+  if (!LoadFifoFile(*path, &error)) {
+    result_ = OpResult::FileError;
+    host_.MessageBox(error, "Load File", MsgIcon::Critical, MsgButtons::Ok);
+    return;
+  }
+  result_ = OpResult::Ok;
+}
+
+void Operations::DoWriteTxFifo() {
+  host_.SetFifoButtonEnabled(true, false);
+  panel_.ClearLog();
+  if (Guard()) {
+    bool ok = true;
+    for (int p = 1; p <= 4 && ok; ++p) ok = protocol_.WriteFifoPacket(p);
+    if (ok) ok = protocol_.WriteTxFifo();
+    if (!Note(ok)) {
+      panel_.SetStatus("Write TX FIFO Fail");
+    } else {
+      panel_.SetStatus("Write TX FIFO Completed");
+      panel_.AppendLog(" > Tx FIFO Reset Pointer\r\n");
+      panel_.AppendLog(" ... Ok\r\n");
+    }
+  }
+  host_.SetFifoButtonEnabled(true, true);
+}
+
+void Operations::DoReadRxFifo() {
+  host_.SetFifoButtonEnabled(false, false);
+  panel_.ClearLog();
+  if (Guard()) {
+    bool ok = protocol_.ReadRxFifo();
+    for (int p = 5; p <= 8 && ok; ++p) ok = protocol_.ReadFifoData(p);
+    if (!Note(ok)) {
+      panel_.SetStatus("Read RX FIFO Fail");
+    } else {
+      panel_.SetStatus("Read RX FIFO Completed");
+      std::string text = " > Read RX FIFO...\r\n\r\n";
+      for (uint8_t b : protocol_.RxFifoData) text += "0x" + *HexValueText(b, 2) + "\r\n";
+      panel_.AppendLog(text);
+      panel_.AppendLog(" ... Ok\r\n");
+    }
+  }
+  host_.SetFifoButtonEnabled(false, true);
+}
+
+}  // namespace rfreg

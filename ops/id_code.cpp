@@ -1,0 +1,58 @@
+// ID code write and read for the four lengths (2, 4, 6 or 8 bytes).
+#include "model/text.h"
+#include "ops/operations.h"
+
+namespace rfreg {
+namespace {
+
+constexpr char kIdLength[] = "Combo_Code_2";  // IDL: 0..3 = 2, 4, 6, 8 bytes
+
+}  // namespace
+
+void Operations::DoWriteId() {
+  panel_.ClearLog();
+  if (!Guard()) return;
+  std::array<uint8_t, 8> b{};  // b[0] = box 7, the high byte, first on the wire
+  for (size_t i = 0; i < 8; ++i) {
+    b[i] = static_cast<uint8_t>(AHex(panel_.Get("Text_IDcode_" + std::to_string(7 - i)).text));
+  }
+  const int length = panel_.Get(kIdLength).option;
+  bool ok = true;
+  if (length == 3) ok = protocol_.WriteIdBytes(std::span(b).first(8));
+  if (length == 2) ok = protocol_.WriteIdBytes(std::span(b).first(6));
+  if (length == 0) ok = protocol_.WriteIdBytes(std::span(b).first(2));
+  if (ok) ok = protocol_.WriteId4(b[0], b[1], b[2], b[3]);
+  if (!Note(ok)) {
+    panel_.SetStatus("Write ID Fail");
+    return;
+  }
+  panel_.SetStatus("Write Control Register Completed");
+  panel_.AppendLog(" > Write ID...\r\n");
+  panel_.AppendLog(" ... Ok\r\n");
+}
+
+void Operations::DoReadId() {
+  panel_.ClearLog();
+  if (!Guard()) return;
+  const int length = panel_.Get(kIdLength).option;
+  bool ok = true;
+  if (length == 3 || length == 2) ok = protocol_.ReadId8();
+  if (ok) ok = protocol_.ReadId4();
+  if (ok && length == 0) ok = protocol_.ReadId8();
+  if (!Note(ok)) {
+    panel_.SetStatus("Read ID Fail");
+    return;
+  }
+  panel_.SetStatus("Read ID Completed");
+  const int count = 2 * (length + 1);
+  std::string bytes;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) bytes += ", ";
+    bytes += "0x" + HexNoPad(static_cast<uint64_t>(protocol_.IdCode[7 - k] & 0xFF));
+  }
+  panel_.AppendLog(" > Read ID...\r\n\r\n");
+  panel_.AppendLog(bytes + "\r\n");
+  panel_.AppendLog(" ... Ok\r\n");
+}
+
+}  // namespace rfreg

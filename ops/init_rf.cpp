@@ -1,0 +1,173 @@
+// Init. RF: reset, Load All, standby, the IF filter bank / VCO current / RSSI
+// calibrations, the VCO bank calibration, and the report of their results.
+#include <array>
+
+#include "model/text.h"
+#include "ops/operations.h"
+
+namespace rfreg {
+namespace {
+
+constexpr int kStandbyStrobe = 2;
+constexpr uint8_t kModeControl = 0x0F;
+constexpr uint8_t kCalibration = 0x0E;
+constexpr int kFbcBox = 1, kVbcBox = 2, kVccBox = 11, kRsscBox = 12;
+
+// The VCO bank is calibrated at three points of the 470-510 MHz band.
+constexpr std::array<const char*, 3> kBandPoints = {"475.001", "490.001", "505.001"};
+constexpr double kBandLow = 470.001, kBandHigh = 510.001;
+
+int Bit(int32_t v, int bit) { return (v >> bit) & 1; }
+std::string BitText(int32_t v, int bit) { return Bit(v, bit) ? "1" : "0"; }
+
+}  // namespace
+
+void Operations::SetModeChecks(bool fbc, bool vbc, bool vcc, bool rssc) {
+  const std::array<std::pair<int, bool>, 4> boxes{
+      {{kFbcBox, fbc}, {kVbcBox, vbc}, {kVccBox, vcc}, {kRsscBox, rssc}}};
+  int reg = -1;
+  for (const auto& [index, checked] : boxes) {
+    const int id = Control("Check_Mode_" + std::to_string(index));
+    panel_.SetChecked(id, checked);
+    reg = panel_.At(id).reg;
+  }
+  // Once more, so that the register is right even if no box changed.
+  panel_.EncodeRegister(reg);
+}
+
+void Operations::SetRfFrequencyText(const std::string& text) {
+  const int id = Control("RF_freq_0");
+  if (panel_.At(id).text == text) {
+    panel_.FireEvent(id);  // the calculator runs all the same
+  } else {
+    panel_.SetText(id, text);
+  }
+}
+
+void Operations::DoInitRF() {
+  Display_Status("initial RF chip...");
+  if (!Guard()) return;
+  auto& image = panel_.image;
+  auto& proto = protocol_;
+  const std::string savedFrequency = panel_.Get("RF_freq_0").text;
+
+  host_.ShowProgress(true);
+  host_.SetMainWindowEnabled(false);
+  host_.SetProgress(0);
+  host_.Pump();
+
+  DoCommandButton(kResetButton);
+  host_.SetProgress(10);
+  DoLoadAll();
+  host_.SetProgress(60);
+  DoCommandButton(kStandbyStrobe);
+
+  auto endRunning = [&] {
+    host_.ShowProgress(false);
+    host_.SetMainWindowEnabled(true);
+  };
+  auto readMode = [&] {
+    proto.RegReadValue = 0;
+    if (Note(proto.ReadCtrlReg(kModeControl))) return true;
+    panel_.SetStatus("Read Control Register Fail");
+    return false;
+  };
+  auto writeRegisters = [&](std::initializer_list<int> addresses) {
+    for (int a : addresses) DoWriteRegister(a);
+  };
+
+  // IF filter bank, VCO current and RSSI calibrations.
+  SetModeChecks(true, false, true, true);
+  writeRegisters({kModeControl});
+  DelaySeconds(0.01);
+  if (!readMode()) {
+    endRunning();
+    return;
+  }
+  CalResults[0] = BitText(proto.RegReadValue, 1);
+  CalResults[1] = BitText(proto.RegReadValue, 11);
+  CalResults[2] = BitText(proto.RegReadValue, 12);
+
+  // VCO bank calibration, at the three band points or at the user's frequency.
+  SetModeChecks(false, true, false, false);
+  const double f = LeadingNumber(savedFrequency);
+  std::array<int32_t, 3> vb{}, vbcf{};
+  auto calibrateBank = [&](size_t k, const std::string& frequency) {
+    SetRfFrequencyText(frequency);
+    writeRegisters({0x01, 0x02, kModeControl});
+    DelaySeconds(0.01);
+    Note(proto.ReadCtrlReg(kCalibration));  // a failed read leaves the previous value
+    vb[k] = (proto.RegReadValue >> 5) & 7;
+    vbcf[k] = Bit(proto.RegReadValue, 8);
+  };
+  if (f >= kBandLow && f <= kBandHigh) {
+    for (size_t k = 0; k < kBandPoints.size(); ++k) calibrateBank(k, kBandPoints[k]);
+  } else {
+    calibrateBank(0, savedFrequency);
+  }
+  host_.SetProgress(100);
+  if (!readMode()) {
+    // The user's frequency comes back in the image; nothing more is sent.
+    SetRfFrequencyText(savedFrequency);
+    endRunning();
+    return;
+  }
+  CalResults[3] = BitText(proto.RegReadValue, 2);
+
+  SetModeChecks(false, false, false, false);
+  SetRfFrequencyText(savedFrequency);
+  writeRegisters({0x01, 0x02});
+  DelaySeconds(0.1);
+  endRunning();
+  Display_Status("initial completed");
+
+  Note(proto.ReadCtrlReg(kCalibration));
+  const int fb = proto.RegReadValue & 0x0F;
+  const int fbcf = Bit(proto.RegReadValue, 4);
+
+  // The VCO current and RSSI results are read out through Page A 10 and 3, with
+  // bits 15:12 of 0x05 choosing what the chip shows there.
+  auto readOut = [&](int32_t select, int page) {
+    image.MainReg[5] = (image.MainReg[5] & 0x0FFF) | select;
+    Note(proto.WriteCtrlReg(0x05, image.MainReg[5]));
+    Note(proto.WriteCtrlReg(0x06, image.MainReg[6]));
+    panel_.MarkReadRow(1, page);
+    DoReadRow(1, page);
+    return proto.RegReadValue;
+  };
+  const int32_t vcbValue = readOut(0xA000, 10);
+  const int vcb = vcbValue & 0x0F;
+  const int vccf = Bit(vcbValue, 4);
+  const int32_t rfi = readOut(0x3000, 3);
+  const int rlm = rfi & 0xFF;
+  const int rhm = (rfi >> 8) & 0xFF;
+
+  Display_Status(std::string(fbcf ? "FB Cal. Fail" : "FB Cal. OK") + ",FB=" + std::to_string(fb));
+  Display_Status(std::string(vccf ? "VC Cal. Fail" : "VC Cal. OK") + ",VCB=" +
+                 std::to_string(vcb));
+  // The report's band test uses whole-number limits, unlike the calibration's.
+  if (f >= 470 && f <= 510) {
+    const bool failed = vbcf[0] || vbcf[1] || vbcf[2];
+    Display_Status(std::string(failed ? "VB Cal. Fail" : "VB Cal. OK") + ",VB=" +
+                   std::to_string(vb[0]) + "," + std::to_string(vb[1]) + "," +
+                   std::to_string(vb[2]));
+  } else {
+    Display_Status(std::string(vbcf[0] ? "VB Cal. Fail" : "VB Cal. OK") + ",VB=" +
+                   std::to_string(vb[0]));
+  }
+  Display_Status("RLM=" + std::to_string(rlm));
+  Display_Status("RHM=" + std::to_string(rhm));
+
+  if (fbcf || vbcf[0] || vccf) {
+    host_.MessageBox(" Calibration Error!!\r\n\r\nPlease check RF module", "Error Message",
+                     MsgIcon::Warning, MsgButtons::Ok);
+  }
+  image.MainReg[5] = SavedMainRegs[0];
+  image.MainReg[7] = SavedMainRegs[1];
+  image.MainReg[8] = SavedMainRegs[2];
+  image.MainReg[9] = SavedMainRegs[3];
+  panel_.AppendLog("\r\n\r\nFBC=" + CalResults[0] + "\r\nVCC=" + CalResults[1] + "\r\nRSSC=" +
+                   CalResults[2] + "\r\nVBC=" + CalResults[3] + "\r\n");
+}
+
+}  // namespace rfreg
