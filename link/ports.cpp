@@ -41,8 +41,9 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 std::vector<PortInfo> OrderPorts(std::vector<PortInfo> system, const PortRequest& request) {
   std::vector<PortInfo> ports;
   if (!request.onlyNamed) {
-    std::stable_sort(system.begin(), system.end(),
-                     [](const PortInfo& x, const PortInfo& y) { return NaturalLess(x.name, y.name); });
+    std::stable_sort(system.begin(), system.end(), [](const PortInfo& x, const PortInfo& y) {
+      return NaturalLess(x.name, y.name);
+    });
     ports = std::move(system);
   }
   for (const std::string& name : request.named) ports.push_back({name, ""});

@@ -25,8 +25,10 @@ class Frame {
   }
   Frame& Byte(uint8_t b) { return Digit((b & 0xF0) / 16).Digit(b & 0x0F); }
   Frame& Word(int32_t v) {
-    return Digit((v & 0xF000) / 4096).Digit((v & 0x0F00) / 256).Digit((v & 0x00F0) / 16).Digit(
-        v & 0x000F);
+    return Digit((v & 0xF000) / 4096)
+        .Digit((v & 0x0F00) / 256)
+        .Digit((v & 0x00F0) / 16)
+        .Digit(v & 0x000F);
   }
   Frame& Bytes(std::span<const uint8_t> data) {
     for (uint8_t b : data) Byte(b);
@@ -59,7 +61,9 @@ void BoardProtocol::TraceFrame(TraceDirection direction, const Bytes& bytes) con
   if (trace_) trace_(direction, bytes);
 }
 
-Bytes BoardProtocol::TestDeviceFrame() { return Frame("T").End(); }
+Bytes BoardProtocol::TestDeviceFrame() {
+  return Frame("T").End();
+}
 
 bool BoardProtocol::IsAck(const Bytes& reply) const {
   return reply.size() >= 2 && reply[0] == kStart && reply[1] == AckCode;
@@ -103,7 +107,9 @@ bool BoardProtocol::AckCommand(Bytes frame, std::string_view runningText, millis
   return ExchangeFrame(runningText, kAckThreshold, timeout) && IsAck(RxFrame);
 }
 
-bool BoardProtocol::TestDevice() { return AckCommand(TestDeviceFrame(), "", kShortTimeout); }
+bool BoardProtocol::TestDevice() {
+  return AckCommand(TestDeviceFrame(), "", kShortTimeout);
+}
 
 bool BoardProtocol::SendDeviceID(int n) {
   if (n < 0 || n > 15) return false;
@@ -130,8 +136,7 @@ bool BoardProtocol::SendStrobe(uint8_t s) {
 }
 
 bool BoardProtocol::WriteCtrlReg(uint8_t a, int32_t v) {
-  return AckCommand(Frame("WC").Byte(a).Word(v).End(), "Write Control Register...",
-                    kShortTimeout);
+  return AckCommand(Frame("WC").Byte(a).Word(v).End(), "Write Control Register...", kShortTimeout);
 }
 
 bool BoardProtocol::ReadCtrlReg(uint8_t a) {

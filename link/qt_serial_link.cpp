@@ -17,7 +17,9 @@ constexpr int kWriteTimeoutMs = 500;
 }  // namespace
 
 QtSerialLink::QtSerialLink() = default;
-QtSerialLink::~QtSerialLink() { Close(); }
+QtSerialLink::~QtSerialLink() {
+  Close();
+}
 
 bool QtSerialLink::Open(const std::string& name) {
   Close();
@@ -43,9 +45,13 @@ void QtSerialLink::Close() {
   hungUp_ = false;
 }
 
-bool QtSerialLink::IsOpen() const { return port_ && port_->isOpen(); }
+bool QtSerialLink::IsOpen() const {
+  return port_ && port_->isOpen();
+}
 
-bool QtSerialLink::HungUp() const { return hungUp_; }
+bool QtSerialLink::HungUp() const {
+  return hungUp_;
+}
 
 void QtSerialLink::Poll(int timeoutMs) {
   // Also after a hang-up: a reply may still sit in the driver.

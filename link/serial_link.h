@@ -34,8 +34,7 @@ class SerialLink {
   // Returns the number of bytes waiting once at least `n` are there, once `deadline`
   // has passed (strictly), or at once after a hang-up. Blocks on the port a few
   // milliseconds at a time and calls `pump` (may be empty) between those waits.
-  virtual size_t WaitForBytes(size_t n, SteadyTime deadline,
-                              const std::function<void()>& pump) = 0;
+  virtual size_t WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) = 0;
   // Takes every byte that is waiting (possibly none).
   virtual Bytes ReadAll() = 0;
   // The other side went away (adapter unplugged, pty closed). Sticky until Close.

@@ -93,9 +93,9 @@ class AutoScanTest : public ::testing::Test {
 };
 
 TEST_F(AutoScanTest, TakesTheLowestPortThatAnswers) {
-  boards["COM1"] = {};                                        // opens, stays silent
-  boards["COM2"] = {Reply("$\x15\r")};                        // refuses $T
-  boards["COM4"] = {Reply(kAck, 30), Reply(kAck)};            // answers, but later than COM5
+  boards["COM1"] = {};                              // opens, stays silent
+  boards["COM2"] = {Reply("$\x15\r")};              // refuses $T
+  boards["COM4"] = {Reply(kAck, 30), Reply(kAck)};  // answers, but later than COM5
   boards["COM5"] = {Reply(kAck, 1), Reply(kAck)};
   // COM3 and COM6 do not open.
   EXPECT_EQ(Scan({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"}), ScanOutcome::Found);
@@ -186,9 +186,8 @@ TEST_F(AutoScanTest, ANewScanClosesThePreviousPortFirst) {
 
 TEST(PortValueText, NumberOfComPortsOtherwiseTheName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"COM4", "4"},           {"com16", "16"},   {"COM04", "4"},
-      {"/dev/ttyUSB3", "/dev/ttyUSB3"}, {"COM", "COM"}, {"COMx", "COMx"},
-      {"COM1a", "COM1a"},      {"COM0", "0"},
+      {"COM4", "4"},  {"com16", "16"},  {"COM04", "4"},     {"/dev/ttyUSB3", "/dev/ttyUSB3"},
+      {"COM", "COM"}, {"COMx", "COMx"}, {"COM1a", "COM1a"}, {"COM0", "0"},
   };
   for (const auto& [name, value] : cases) EXPECT_EQ(PortValueText(name), value) << name;
 }

@@ -14,8 +14,12 @@
 
 namespace rfreg::testing {
 
-inline Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
-inline std::string S(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline Bytes B(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+inline std::string S(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 struct Scripted {
   Bytes bytes;
@@ -26,7 +30,9 @@ struct Scripted {
 inline Scripted Reply(std::string_view text, int delayMs = 0) {
   return {B(text), std::chrono::milliseconds(delayMs)};
 }
-inline Scripted Silence() { return {}; }
+inline Scripted Silence() {
+  return {};
+}
 
 class FakeLink : public SerialLink {
  public:

@@ -60,16 +60,16 @@ const std::vector<FrameCase>& FrameCases() {
        "Reset FIFO TX Pointer...", 3, 50ms, "$\x06\r"},
       {"ResetRxFifoPointer", [](BoardProtocol& p) { return p.ResetRxFifoPointer(); }, "$S2\r",
        "Reset FIFO RX Pointer...", 3, 50ms, "$\x06\r"},
-      {"SendStrobe7", [](BoardProtocol& p) { return p.SendStrobe(7); }, "$WS07\r",
-       "Reset Radio...", 3, 50ms, "$\x06\r"},
-      {"WriteCtrlReg", [](BoardProtocol& p) { return p.WriteCtrlReg(0x0F, 0x1A2B); },
-       "$WC0F1A2B\r", "Write Control Register...", 3, 50ms, "$\x06\r"},
+      {"SendStrobe7", [](BoardProtocol& p) { return p.SendStrobe(7); }, "$WS07\r", "Reset Radio...",
+       3, 50ms, "$\x06\r"},
+      {"WriteCtrlReg", [](BoardProtocol& p) { return p.WriteCtrlReg(0x0F, 0x1A2B); }, "$WC0F1A2B\r",
+       "Write Control Register...", 3, 50ms, "$\x06\r"},
       {"WriteCtrlRegLeadingZeros", [](BoardProtocol& p) { return p.WriteCtrlReg(0x07, 0x00C0); },
        "$WC0700C0\r", "Write Control Register...", 3, 50ms, "$\x06\r"},
       {"ReadCtrlReg", [](BoardProtocol& p) { return p.ReadCtrlReg(0x0E); }, "$RC0E\r",
        "Read Control Register..", 6, 50ms, "$1A2B\r"},
-      {"WriteByteReg3", [](BoardProtocol& p) { return p.WriteByteReg(0x09, 3); },
-       "$WB09030AFF00\r", "Write Bytes Register...", 3, 50ms, "$\x06\r"},
+      {"WriteByteReg3", [](BoardProtocol& p) { return p.WriteByteReg(0x09, 3); }, "$WB09030AFF00\r",
+       "Write Bytes Register...", 3, 50ms, "$\x06\r"},
       {"WriteByteReg17", [](BoardProtocol& p) { return p.WriteByteReg(0x09, 17); },
        "$WB09110AFF00A3A4A5A6A7A8A9AAABACADAEAFB0\r", "Write Bytes Register...", 3, 50ms,
        "$\x06\r"},
@@ -95,8 +95,8 @@ const std::vector<FrameCase>& FrameCases() {
        "$WH5475C56A12345678\r", "Write ID...", 3, 100ms, "$\x06\r"},
       {"WriteFifoPacket2", [](BoardProtocol& p) { return p.WriteFifoPacket(2); },
        "$F2101112131415161718191A1B1C1D1E1F\r", "Write TX FIFO...", 3, 50ms, "$\x06\r"},
-      {"WriteTxFifo", [](BoardProtocol& p) { return p.WriteTxFifo(); }, "$WF\r",
-       "Write TX FIFO...", 3, 1000ms, "$\x06\r"},
+      {"WriteTxFifo", [](BoardProtocol& p) { return p.WriteTxFifo(); }, "$WF\r", "Write TX FIFO...",
+       3, 1000ms, "$\x06\r"},
       {"ReadRxFifo", [](BoardProtocol& p) { return p.ReadRxFifo(); }, "$RF\r", "Read RX FIFO ...",
        3, 1000ms, "$\x06\r"},
       {"ReadFifoData8", [](BoardProtocol& p) { return p.ReadFifoData(8); }, "$F8\r", "", 34, 100ms,
@@ -152,13 +152,13 @@ TEST_F(ProtocolTest, IdReadsFillFromIndexSevenDown) {
   proto.IdCode.fill(0x99);
   link.script = {Reply("$12345678\r")};
   ASSERT_TRUE(proto.ReadId4());
-  EXPECT_EQ(proto.IdCode, (std::array<int16_t, 9>{0x99, 0x99, 0x99, 0x99, 0x78, 0x56, 0x34, 0x12,
-                                                  0x99}));
+  EXPECT_EQ(proto.IdCode,
+            (std::array<int16_t, 9>{0x99, 0x99, 0x99, 0x99, 0x78, 0x56, 0x34, 0x12, 0x99}));
 
   link.script = {Reply("$5475C56A12345678\r")};
   ASSERT_TRUE(proto.ReadId8());
-  EXPECT_EQ(proto.IdCode, (std::array<int16_t, 9>{0x78, 0x56, 0x34, 0x12, 0x6A, 0xC5, 0x75, 0x54,
-                                                  0x99}));
+  EXPECT_EQ(proto.IdCode,
+            (std::array<int16_t, 9>{0x78, 0x56, 0x34, 0x12, 0x6A, 0xC5, 0x75, 0x54, 0x99}));
 }
 
 TEST_F(ProtocolTest, ReadFifoDataFillsItsQuarter) {
@@ -230,9 +230,9 @@ TEST_F(ProtocolTest, FailedReadsChangeNothing) {
   const auto id = proto.IdCode;
   const auto rx = proto.RxFifoData;
   for (const ReadCase& r : reads) {
-    const std::vector<testing::Scripted> replies = {
-        Silence(), Reply("#" + std::string(40, '1') + "\r"), Reply("$\x15\r"),
-        Reply(r.almostLongEnough)};
+    const std::vector<testing::Scripted> replies = {Silence(),
+                                                    Reply("#" + std::string(40, '1') + "\r"),
+                                                    Reply("$\x15\r"), Reply(r.almostLongEnough)};
     for (const auto& reply : replies) {
       SCOPED_TRACE(std::string(r.name) + " / " + S(reply.bytes));
       link.script = {reply};

@@ -1,0 +1,153 @@
+#include "link/qt_serial_link.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <memory>
+
+namespace rfreg {
+namespace {
+
+using namespace std::chrono_literals;
+
+// QSerialPort's notifiers want an application object, as in the programs.
+class QtApp : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (QCoreApplication::instance() == nullptr)
+      app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "link_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QCoreApplication> app_;
+};
+::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+
+// A pty pair: the test plays the board on the master side.
+class PtyPair {
+ public:
+  PtyPair() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    slave_ = ::ptsname(master_);
+    // The board's side sends raw bytes, never turning CR into LF.
+    termios t{};
+    ::tcgetattr(master_, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(master_, TCSANOW, &t);
+  }
+  ~PtyPair() { CloseMaster(); }
+  const std::string& Slave() const { return slave_; }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  std::string Receive() {
+    std::string out;
+    char buf[256];
+    for (int i = 0; i < 100; ++i) {
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n > 0) {
+        out.append(buf, static_cast<size_t>(n));
+        if (out.back() == '\r') break;
+      }
+    }
+    return out;
+  }
+  void CloseMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slave_;
+};
+
+TEST(QtSerialLink, OpensAPtyAt57600EightNOne) {
+  PtyPair pty;
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(pty.Slave()));
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(link.Name(), pty.Slave());
+
+  const int fd = ::open(pty.Slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios t{};
+  ASSERT_EQ(::tcgetattr(fd, &t), 0);
+  ::close(fd);
+  EXPECT_EQ(::cfgetospeed(&t), speed_t{B57600});
+  EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t{CS8});
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+
+  link.Close();
+  EXPECT_FALSE(link.IsOpen());
+}
+
+TEST(QtSerialLink, MissingPortDoesNotOpen) {
+  QtSerialLink link;
+  EXPECT_FALSE(link.Open("/dev/rfreg-no-such-port"));
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_FALSE(link.Write({'$', 'T', '\r'}));
+  EXPECT_EQ(OpenQtSerialLink("/dev/rfreg-no-such-port"), nullptr);
+}
+
+TEST(QtSerialLink, WritesReadsAndFlushes) {
+  PtyPair pty;
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(pty.Slave()));
+
+  ASSERT_TRUE(link.Write({'$', 'W', 'C', '\r'}));
+  EXPECT_EQ(pty.Receive(), "$WC\r");
+
+  pty.Send("stale");
+  EXPECT_EQ(link.WaitForBytes(5, std::chrono::steady_clock::now() + 5s, {}), 5u);
+  link.FlushInput();
+  EXPECT_TRUE(link.ReadAll().empty());
+
+  // Bytes that come while the link waits are counted; the pump runs between waits.
+  int pumps = 0;
+  bool sent = false;
+  const size_t waiting = link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, [&] {
+    ++pumps;
+    if (!sent) pty.Send("$\x06\r");
+    sent = true;
+  });
+  EXPECT_EQ(waiting, 3u);
+  EXPECT_GE(pumps, 1);
+  EXPECT_EQ(link.ReadAll(), (Bytes{'$', 0x06, '\r'}));
+}
+
+TEST(QtSerialLink, WaitEndsAtTheDeadlineWithWhatCame) {
+  PtyPair pty;
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(pty.Slave()));
+  pty.Send("$\x06");
+  const auto deadline = std::chrono::steady_clock::now() + 30ms;
+  EXPECT_EQ(link.WaitForBytes(3, deadline, {}), 2u);
+  EXPECT_GT(std::chrono::steady_clock::now(), deadline);
+  EXPECT_FALSE(link.HungUp());
+}
+
+TEST(QtSerialLink, HangUpEndsTheWaitAndRefusesWrites) {
+  PtyPair pty;
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(pty.Slave()));
+  pty.CloseMaster();
+  // A far deadline: only the hang-up can end this wait.
+  link.WaitForBytes(3, std::chrono::steady_clock::now() + 1h, {});
+  EXPECT_TRUE(link.HungUp());
+  EXPECT_FALSE(link.Write({'$', 'T', '\r'}));
+  EXPECT_TRUE(link.ReadAll().empty());
+}
+
+}  // namespace
+}  // namespace rfreg
