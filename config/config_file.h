@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/decode.h"
 #include "model/host.h"
@@ -32,6 +33,16 @@ std::string ConfigFileText(const Panel& panel);
 // A file that cannot be opened or read changes nothing and fills `error`.
 [[nodiscard]] bool LoadConfigFile(Panel& panel, ConfigState& state, const std::string& path,
                                   std::string* error);
+
+// The Open sequence over the text of a file already read: everything LoadConfigFile
+// does except the caption. Lines may end in CR LF, LF or CR; only the first 124 count.
+void ApplyConfigText(Panel& panel, ConfigState& state, std::string_view text);
+
+// The caption after opening `path`: "Korvath_20210413[ a.cfg ]", the folder left out.
+std::string OpenedCaption(std::string_view path);
+
+// The folder the dialogs first propose: the one the program was started from.
+std::string ProgramFolder();
 
 // File > Open with its dialog; a failure is reported through a message box.
 void OpenConfig(Panel& panel, ConfigState& state, Host& host);
