@@ -199,6 +199,7 @@ bool PtyServer::Start() {
   const auto fail = [&](const std::string& what) {
     error_ = what + ": " + std::strerror(errno);
     CloseAll();
+    slavePath_.clear();
     return false;
   };
 
