@@ -1,0 +1,83 @@
+#include "load_all_frames.h"
+#include "ops_fixture.h"
+
+namespace rfreg::testing {
+namespace {
+
+class LoadAllTest : public OpsTest {};
+
+TEST_F(LoadAllTest, StartupSettingsGoOutInWireOrderAndTheImageIsUnchanged) {
+  Connect();
+  const RegisterImage before = panel.image;
+  ops.LoadAll();
+  EXPECT_EQ(Frames(), Cr(kLoadAllStartupFrames));
+  EXPECT_EQ(panel.image.MainReg, before.MainReg);
+  EXPECT_EQ(panel.image.PageAReg, before.PageAReg);
+  EXPECT_EQ(panel.image.PageBReg, before.PageBReg);
+  // What Write ID leaves behind.
+  EXPECT_EQ(panel.Log(), " > Write ID...\r\n ... Ok\r\n");
+  EXPECT_EQ(panel.Status(), "Write Control Register Completed");
+  EXPECT_EQ(panel.Sel().listTab, 0);
+  EXPECT_EQ(ops.LastResult(), OpResult::Ok);
+}
+
+TEST_F(LoadAllTest, SavesRegisters5789AndPutsThemBack) {
+  Connect();
+  auto& reg = panel.image.MainReg;
+  reg[5] = 0x1234;
+  reg[7] = 0x0003;
+  reg[8] = 0x0808;
+  reg[9] = 0x0909;
+  ops.LoadAll();
+  EXPECT_EQ(ops.SavedMainRegs, (std::array<int32_t, 4>{0x1234, 0x0003, 0x0808, 0x0909}));
+  EXPECT_EQ(reg[7], 0x0003);
+  EXPECT_EQ(reg[8], 0x0808);
+  EXPECT_EQ(reg[9], 0x0909);
+  // The chip is left with the last Page B page selected.
+  EXPECT_EQ(board->Main(7), 0x0A03);
+}
+
+TEST_F(LoadAllTest, ByteRegistersTakeTheirBoxesLastBoxFirst) {
+  Connect();
+  SetText("Text_PagePB9_0", "11");
+  SetText("Text_PagePB9_15", "FF");
+  SetText("Text_PagePB14_0", "1");
+  SetText("Text_PagePB14_8", "2");
+  SetText("Text_PagePB14_16", "3");
+  ops.LoadAll();
+  const auto frames = Frames();
+  EXPECT_EQ(frames[58], "$WC070480\r");
+  EXPECT_EQ(frames[59], "$WB0910FF" + std::string(28, '0') + "11\r");
+  EXPECT_EQ(frames[68], "$WC070700\r");
+  EXPECT_EQ(frames[69], "$WB0903030201\r");
+}
+
+TEST_F(LoadAllTest, AFailedWriteDoesNotStopTheRest) {
+  // No acknowledge for the data write of Page A page 3 (the 12th register write).
+  Connect({.faults = {{sim::Fault::Silent, "WC", 16}}});
+  ops.LoadAll();
+  EXPECT_EQ(Frames(), Cr(kLoadAllStartupFrames));
+  EXPECT_EQ(panel.Status(), "Write Control Register Completed");
+  EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+}
+
+TEST_F(LoadAllTest, IdLengthDecidesTheIdFrames) {
+  Connect();
+  SetOption("Combo_Code_2", 3);
+  ops.LoadAll();
+  const auto frames = Frames();
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames[frames.size() - 2], "$WH0000000000000000\r");
+  EXPECT_EQ(frames.back(), "$WI00000000\r");
+}
+
+TEST_F(LoadAllTest, WithoutABoardNothingIsSentAndTheLogStays) {
+  panel.SetLogText("kept");
+  ops.LoadAll();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Invalid COMPort! Aborting...");
+  EXPECT_EQ(panel.Log(), "kept");
+}
+
+}  // namespace
+}  // namespace rfreg::testing
