@@ -1,5 +1,247 @@
+// defaults, show, set and diff: the settings document from the command line.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "cli/settings_io.h"
 
 namespace rfreg::cli {
-void AddSettingsCommands(CLI::App&, Context&) {}
+
+namespace {
+
+constexpr const char* kLabelNames[] = {"rcounter_0",      "ncounter_0", "rcounter_1", "ncounter_1",
+                                       "lbl_TxDevFreq_0", "lbl_FIFO_0", "caption"};
+
+// Registers that hold a value of their own (the page windows and the byte-string
+// pages do not).
+bool HasValue(const RegisterDesc& r) { return !r.fields.empty(); }
+
+std::string RegisterValueText(const RegisterDesc& r, int32_t value) {
+  if (auto hex = HexValueText(value, r.hook == RegHook::BtnCmd ? 6 : 4)) return "0x" + *hex;
+  return std::to_string(value);
+}
+
+// A control's state as a user reads it: 0/1, option position and text, or the text.
+std::string ControlText(const Control& c) {
+  switch (c.kind) {
+    case FieldKind::Check:
+      return c.checked ? "1" : "0";
+    case FieldKind::Combo: {
+      const FieldDesc& f = RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
+      return std::to_string(c.option) + " \"" + f.options[static_cast<size_t>(c.option)] + "\"";
+    }
+    case FieldKind::Text:
+      break;
+  }
+  return c.text;
+}
+
+// File texts are 8-bit: bytes above 127 are written as the Latin-1 characters they
+// stand for, so the output is always valid JSON.
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char ch : s) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 0x20 || ch >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+      out += buf;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  return out + "\"";
+}
+
+void PrintJson(const Panel& panel) {
+  std::cout << "{\n  \"registers\": {";
+  const char* sep = "\n";
+  for (const RegisterDesc& r : RegisterTable()) {
+    if (!HasValue(r)) continue;
+    std::cout << sep << "    " << JsonString(RegisterId(r)) << ": " << RegisterCell(panel.image, r);
+    sep = ",\n";
+  }
+  std::cout << "\n  },\n  \"controls\": {";
+  sep = "\n";
+  for (int id = 0; id < panel.ControlCount(); ++id) {
+    const Control& c = panel.At(id);
+    std::cout << sep << "    " << JsonString(c.name) << ": ";
+    switch (c.kind) {
+      case FieldKind::Check: std::cout << (c.checked ? 1 : 0); break;
+      case FieldKind::Combo: std::cout << c.option; break;
+      case FieldKind::Text: std::cout << JsonString(c.text); break;
+    }
+    sep = ",\n";
+  }
+  std::cout << "\n  },\n  \"labels\": {";
+  sep = "\n";
+  for (const char* label : kLabelNames) {
+    std::cout << sep << "    " << JsonString(label) << ": " << JsonString(panel.Label(label));
+    sep = ",\n";
+  }
+  std::cout << "\n  }\n}\n";
+}
+
+std::string Boxes(const Panel& panel, const std::string& array, int first, int last) {
+  std::string out;
+  const int step = first <= last ? 1 : -1;
+  for (int i = first;; i += step) {
+    out += (out.empty() ? "" : " ") + panel.Get(array + "_" + std::to_string(i)).text;
+    if (i == last) break;
+  }
+  return out;
+}
+
+void PrintText(const Panel& panel) {
+  std::cout << "caption: " << panel.Label("caption") << "\n";
+  for (const char* box : {"crystal_freq", "compare_freq", "RF_freq"}) {
+    std::cout << box << ": " << panel.Get(std::string(box) + "_0").text << ", "
+              << panel.Get(std::string(box) + "_1").text << "\n";
+  }
+  std::cout << "rcounter: " << panel.Label("rcounter_0") << ", " << panel.Label("rcounter_1") << "\n";
+  std::cout << "ncounter: " << panel.Label("ncounter_0") << ", " << panel.Label("ncounter_1") << "\n";
+  std::cout << "lbl_TxDevFreq_0: " << panel.Label("lbl_TxDevFreq_0") << "\n";
+  std::cout << "lbl_FIFO_0: " << panel.Label("lbl_FIFO_0") << "\n";
+  std::cout << "Text_IDcode_7..0: " << Boxes(panel, "Text_IDcode", 7, 0) << "\n";
+  const auto& table = RegisterTable();
+  for (size_t reg = 0; reg < table.size(); ++reg) {
+    const RegisterDesc& r = table[reg];
+    if (r.byteCount > 0) {
+      const std::string array = "Text_PagePB" + std::to_string(r.number);
+      std::cout << r.listCaption << ": " << Boxes(panel, array, 0, r.byteCount - 1) << "\n";
+      continue;
+    }
+    if (!HasValue(r)) continue;
+    std::cout << r.listCaption << ": " << RegisterValueText(r, RegisterCell(panel.image, r)) << "\n";
+    for (int id : panel.FieldControls(static_cast<int>(reg))) {
+      const Control& c = panel.At(id);
+      std::cout << "  " << r.fields[static_cast<size_t>(c.field)].label << " (" << c.name << "): " << ControlText(c) << "\n";
+    }
+  }
+}
+
+// One line per register and per control that differ.
+int PrintDiff(const Panel& a, const Panel& b) {
+  int differences = 0;
+  const auto& table = RegisterTable();
+  for (size_t reg = 0; reg < table.size(); ++reg) {
+    const RegisterDesc& r = table[reg];
+    if (!HasValue(r)) continue;
+    const int32_t va = RegisterCell(a.image, r);
+    const int32_t vb = RegisterCell(b.image, r);
+    if (va == vb) continue;
+    std::cout << r.listCaption << ": " << RegisterValueText(r, va) << " -> " << RegisterValueText(r, vb) << "\n";
+    ++differences;
+  }
+  for (int id = 0; id < a.ControlCount(); ++id) {
+    const Control& ca = a.At(id);
+    const Control& cb = b.At(id);
+    if (ca.checked == cb.checked && ca.option == cb.option && ca.text == cb.text) continue;
+    std::string where = ca.name;
+    if (ca.role == ControlRole::Field) {
+      const RegisterDesc& r = table[static_cast<size_t>(ca.reg)];
+      where = RegisterId(r) + "." + FieldShortName(r.fields[static_cast<size_t>(ca.field)]) + " (" + ca.name + ")";
+    }
+    std::cout << where << ": " << ControlText(ca) << " -> " << ControlText(cb) << "\n";
+    ++differences;
+  }
+  return differences;
+}
+
+struct SettingsArgs {
+  std::string output;
+  std::string file;
+  std::string other;
+  bool json = false;
+  bool fromDefaults = false;
+  std::vector<std::string> words;
+};
+
+bool Save(Context& ctx, Panel& panel, const std::string& path) {
+  std::string error;
+  if (WriteConfigFile(panel, path, &error)) return true;
+  Fail(ctx, error);
+  return false;
+}
+
+bool Load(Context& ctx, Settings& settings, const std::string& path) {
+  std::string error;
+  if (LoadSettings(settings, path, &error)) return true;
+  Fail(ctx, error);
+  return false;
+}
+
+}  // namespace
+
+void AddSettingsCommands(CLI::App& app, Context& ctx) {
+  auto args = std::make_shared<SettingsArgs>();
+
+  CLI::App* defaults = app.add_subcommand("defaults", "write the start-up settings as a .cfg file");
+  defaults->add_option("-o,--output", args->output, "file to write")->required();
+  defaults->callback([&ctx, args] {
+    Settings settings;
+    Save(ctx, settings.panel, args->output);
+  });
+
+  CLI::App* show = app.add_subcommand("show", "open a .cfg file as File > Open does and print every register and field");
+  show->add_option("FILE", args->file, "settings file")->required();
+  show->add_flag("--json", args->json, "print one JSON object");
+  show->callback([&ctx, args] {
+    Settings settings;
+    if (!Load(ctx, settings, args->file)) return;
+    if (args->json) {
+      PrintJson(settings.panel);
+    } else {
+      PrintText(settings.panel);
+    }
+  });
+
+  CLI::App* set = app.add_subcommand(
+      "set",
+      "apply edits to a .cfg file (or the start-up settings) and save the result.\n"
+      "EDIT: CONTROL=VALUE (Check_PLL4_15=1, Combo_RX1_7=5, Text_SDR=12, crystal_freq_0=16)\n"
+      "or REG.FIELD=VALUE (0A.ETH=5, PA0E.PML=\"16 byte\", PB03.RNUM=15);\n"
+      "VALUE: 0/1 for a check box, option position or unique option text, or the text typed");
+  set->add_option("FILE_AND_EDITS", args->words, "FILE (unless --defaults), then EDIT...");
+  set->add_flag("--defaults", args->fromDefaults, "start from the start-up settings instead of FILE");
+  set->add_option("-o,--output", args->output, "file to write")->required();
+  set->callback([&ctx, args] {
+    std::vector<std::string> edits = args->words;
+    std::string file;
+    if (!args->fromDefaults) {
+      if (edits.empty()) {
+        Fail(ctx, "set: give FILE or --defaults");
+        return;
+      }
+      file = edits.front();
+      edits.erase(edits.begin());
+    }
+    Settings settings;
+    if (!Load(ctx, settings, file)) return;
+    for (const std::string& edit : edits) {
+      std::string error;
+      if (!ApplyEdit(settings.panel, edit, &error)) {
+        Fail(ctx, error);
+        return;
+      }
+    }
+    Save(ctx, settings.panel, args->output);
+  });
+
+  CLI::App* diff = app.add_subcommand("diff", "print the registers and fields in which two .cfg files differ");
+  diff->add_option("A", args->file, "first settings file")->required();
+  diff->add_option("B", args->other, "second settings file")->required();
+  diff->callback([&ctx, args] {
+    Settings a;
+    Settings b;
+    if (!Load(ctx, a, args->file) || !Load(ctx, b, args->other)) return;
+    ctx.exitCode = PrintDiff(a.panel, b.panel) == 0 ? 0 : 1;
+  });
+}
+
 }  // namespace rfreg::cli
