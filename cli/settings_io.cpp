@@ -150,10 +150,14 @@ std::vector<int> ResolveTarget(const Panel& panel, std::string_view target, std:
   }
   const int reg = static_cast<int>(r - RegisterTable().data());
   std::vector<int> ids;
+  std::vector<std::string> known;
   std::string names;
   for (size_t i = 0; i < r->fields.size(); ++i) {
     const std::string name = FieldShortName(r->fields[i]);
-    if (names.find(name) == std::string::npos) names += (names.empty() ? "" : " ") + name;
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      known.push_back(name);
+      names += (names.empty() ? "" : " ") + name;
+    }
     if (Upper(name) == field) ids.push_back(panel.FieldControls(reg)[i]);
   }
   if (ids.empty()) {
