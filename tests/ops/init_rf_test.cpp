@@ -1,0 +1,128 @@
+#include "load_all_frames.h"
+#include "ops_fixture.h"
+
+namespace rfreg::testing {
+namespace {
+
+class InitRfTest : public OpsTest {
+ protected:
+  std::vector<std::string> Expected(const std::vector<std::string>& bankCalibration,
+                                    const std::string& userPll) {
+    std::vector<std::string> frames = {"$S0"};
+    frames.insert(frames.end(), kLoadAllStartupFrames.begin(), kLoadAllStartupFrames.end());
+    // Load All sends the synthesizer registers of the user's frequency.
+    frames[2] = "$WC01" + userPll.substr(0, 4);
+    frames[3] = "$WC02" + userPll.substr(4);
+    for (const char* f : {"$WS02", "$WC0F1802", "$RC0F"}) frames.push_back(f);
+    frames.insert(frames.end(), bankCalibration.begin(), bankCalibration.end());
+    frames.push_back("$RC0F");
+    frames.push_back("$WC01" + userPll.substr(0, 4));
+    frames.push_back("$WC02" + userPll.substr(4));
+    for (const char* f : {"$RC0E", "$WC05A024", "$WC060000", "$WC07A000", "$RC08", "$WC053024",
+                          "$WC060000", "$WC073000", "$RC08"}) {
+      frames.push_back(f);
+    }
+    return Cr(frames);
+  }
+  static std::string ReportTail() {
+    return " > Read Address Page A(3) ...\r\n\r\n1000,1100,0011,1100\r\n"
+           "RLM[7:0]=60 [00111100]\r\nRHM[7:0]=140 [10001100]\r\n"
+           "\r\n\r\nFBC=0\r\nVCC=0\r\nRSSC=0\r\nVBC=0\r\n";
+  }
+};
+
+TEST_F(InitRfTest, OutsideTheBandCalibratesAtTheUserFrequency) {
+  Connect();
+  ops.InitRF();
+  EXPECT_EQ(Frames(), Expected({"$WC010021", "$WC02D800", "$WC0F0004", "$RC0E"}, "0021D800"));
+  EXPECT_EQ(panel.Log(),
+            "FB Cal. OK,FB=8\r\nVC Cal. OK,VCB=9\r\nVB Cal. OK,VB=1\r\nRLM=60\r\nRHM=140\r\n" +
+                ReportTail());
+  EXPECT_EQ(panel.Status(), "Read Register Completed");
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{"busy 1", "progress window 1", "main 0", "progress 0",
+                                      "progress 10", "progress 60", "progress 100",
+                                      "progress window 0", "main 1", "busy 0"}));
+}
+
+TEST_F(InitRfTest, InsideTheBandCalibratesAtThreePointsAndRestoresTheFrequency) {
+  Connect();
+  SetText("RF_freq_0", "490");
+  const RegisterImage before = panel.image;
+  ops.InitRF();
+  EXPECT_EQ(Frames(), Expected({"$WC010025", "$WC021C05", "$WC0F0004", "$RC0E",  // 475.001
+                                "$WC010026", "$WC024805", "$WC0F0004", "$RC0E",  // 490.001
+                                "$WC010027", "$WC027405", "$WC0F0004", "$RC0E"},  // 505.001
+                               "00264800"));
+  EXPECT_EQ(panel.Log(),
+            "FB Cal. OK,FB=8\r\nVC Cal. OK,VCB=9\r\nVB Cal. OK,VB=5,6,7\r\nRLM=60\r\nRHM=140\r\n" +
+                ReportTail());
+  EXPECT_EQ(panel.Get("RF_freq_0").text, "490");
+  EXPECT_EQ(panel.image.MainReg, before.MainReg);  // 0x01, 0x02 for 490; 5, 7, 8, 9 put back
+  for (const char* box : {"Check_Mode_1", "Check_Mode_2", "Check_Mode_11", "Check_Mode_12"}) {
+    EXPECT_FALSE(panel.Get(box).checked) << box;
+  }
+  EXPECT_EQ(ops.CalResults, (std::array<std::string, 4>{"0", "0", "0", "0"}));
+}
+
+TEST_F(InitRfTest, ReportFormOfTheVcoBankLineFollowsWholeNumberBandLimits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"470.0005", "VB Cal. OK,VB=4,0,0"},  // one calibration, three-value line
+      {"510.0005", "VB Cal. OK,VB=5"},      // three calibrations, one-value line
+      {"2416", "VB Cal. OK,VB=4"},
+  };
+  for (const auto& [frequency, line] : cases) {
+    SCOPED_TRACE(frequency);
+    Connect();
+    SetText("RF_freq_0", frequency);
+    ops.InitRF();
+    const std::string log = panel.Log();
+    const size_t start = log.find("VB Cal.");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(log.substr(start, log.find("\r\n", start) - start), line);
+    EXPECT_EQ(panel.Get("RF_freq_0").text, frequency);
+  }
+}
+
+TEST_F(InitRfTest, FailedCalibrationRaisesTheWarningBox) {
+  sim::Options o;
+  o.failFb = true;
+  Connect(o);
+  ops.InitRF();
+  EXPECT_EQ(panel.Log().substr(0, 19), "FB Cal. Fail,FB=8\r\n");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, " Calibration Error!!\r\n\r\nPlease check RF module");
+  EXPECT_EQ(host.boxes[0].title, "Error Message");
+  EXPECT_EQ(host.boxes[0].icon, MsgIcon::Warning);
+}
+
+TEST_F(InitRfTest, BoardThatStopsAfterLoadAllEndsTheRunWithTheWindowUsable) {
+  sim::Options o;
+  o.disconnectAfter = 2 + 1 + static_cast<int>(kLoadAllStartupFrames.size());  // scan, reset
+  Connect(o);
+  SetText("RF_freq_0", "490");
+  const RegisterImage before = panel.image;
+  ops.InitRF();
+  EXPECT_EQ(panel.Status(), "Read Control Register Fail");
+  EXPECT_EQ(panel.Log(), "");
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{"busy 1", "progress window 1", "main 0", "progress 0",
+                                      "progress 10", "progress 60", "progress window 0", "main 1",
+                                      "busy 0"}));
+  EXPECT_EQ(panel.Get("RF_freq_0").text, "490");
+  EXPECT_EQ(panel.image.MainReg[1], before.MainReg[1]);
+  EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+}
+
+TEST_F(InitRfTest, WithoutABoardOnlyTheFirstLineAndTheGuardBox) {
+  panel.SetLogText("old text");
+  ops.InitRF();
+  EXPECT_EQ(panel.Log(), "initial RF chip...\r\nold text");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Invalid COMPort! Aborting...");
+}
+
+}  // namespace
+}  // namespace rfreg::testing
