@@ -1,0 +1,134 @@
+#include "ui/control_binder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ui/key_filter.h"
+
+namespace rfreg::ui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString ToolTip(const FieldDesc& f) {
+  QString name = Q(f.label);
+  if (!f.label2.empty()) name += ' ' + Q(f.label2);
+  return name.simplified() + "\nbits " + Q(f.bitLabel);
+}
+
+// Wide enough for the longest text the box accepts, plus the frame.
+int BoxWidth(const QWidget* w, int chars) {
+  const QFontMetrics fm(w->font());
+  return fm.horizontalAdvance(QString(std::max(chars, 2), '0')) + 14;
+}
+
+}  // namespace
+
+ControlBinder::ControlBinder(Panel& panel, QObject* parent)
+    : QObject(parent),
+      panel_(panel),
+      widgets_(static_cast<size_t>(panel.ControlCount()), nullptr),
+      typing_(new TypingFilter(panel, this)) {}
+
+QWidget* ControlBinder::Control(std::string_view name, QWidget* parent) {
+  const int id = panel_.Find(name);
+  return id < 0 ? nullptr : Control(id, parent);
+}
+
+QWidget* ControlBinder::Control(int id, QWidget* parent) {
+  QWidget*& w = widgets_[static_cast<size_t>(id)];
+  if (w == nullptr) w = Create(id, parent);
+  return w;
+}
+
+QWidget* ControlBinder::Create(int id, QWidget* parent) {
+  const rfreg::Control& c = panel_.At(id);
+  const FieldDesc* field = nullptr;
+  if (c.role == ControlRole::Field) {
+    field = &RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
+  }
+  QWidget* widget = nullptr;
+  switch (c.kind) {
+    case FieldKind::Check: {
+      auto* box = new QCheckBox(parent);
+      box->setChecked(c.checked);
+      // clicked is the user's edit only; programmatic changes do not echo back.
+      connect(box, &QCheckBox::clicked, this, [this, id](bool on) { panel_.SetChecked(id, on); });
+      widget = box;
+      break;
+    }
+    case FieldKind::Combo: {
+      auto* box = new QComboBox(parent);
+      if (field != nullptr) {
+        for (const std::string& option : field->options) box->addItem(Q(option));
+      }
+      box->setCurrentIndex(c.option);
+      box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      connect(box, &QComboBox::activated, this, [this, id](int index) { panel_.SetOption(id, index); });
+      widget = box;
+      break;
+    }
+    case FieldKind::Text: {
+      auto* edit = new QLineEdit(Q(c.text), parent);
+      if (c.filter == KeyFilter::Hex) {
+        edit->setFixedWidth(BoxWidth(edit, 2));
+        edit->setAlignment(Qt::AlignCenter);
+      } else {
+        // Program text may be longer than what a user can type (IP 2416 in a 3-digit box).
+        edit->setFixedWidth(BoxWidth(edit, c.filter == KeyFilter::Frequency ? 9 : 5));
+      }
+      typing_->Attach(edit, id);
+      connect(edit, &QLineEdit::textEdited, this,
+              [this, id](const QString& text) { panel_.SetText(id, text.toStdString()); });
+      widget = edit;
+      break;
+    }
+  }
+  widget->setObjectName(Q(c.name));
+  if (field != nullptr) widget->setToolTip(ToolTip(*field));
+  return widget;
+}
+
+QLabel* ControlBinder::Label(const std::string& name, QWidget* parent) {
+  auto it = labels_.find(name);
+  if (it != labels_.end()) return it->second;
+  auto* label = new QLabel(Q(panel_.Label(name)), parent);
+  label->setObjectName(Q(name));
+  labels_.emplace(name, label);
+  return label;
+}
+
+void ControlBinder::ControlChanged(int id) {
+  if (id >= 0 && id < static_cast<int>(widgets_.size()) && widgets_[static_cast<size_t>(id)]) Show(id);
+}
+
+void ControlBinder::Show(int id) {
+  QWidget* w = widgets_[static_cast<size_t>(id)];
+  const rfreg::Control& c = panel_.At(id);
+  switch (c.kind) {
+    case FieldKind::Check:
+      static_cast<QCheckBox*>(w)->setChecked(c.checked);
+      break;
+    case FieldKind::Combo:
+      static_cast<QComboBox*>(w)->setCurrentIndex(c.option);
+      break;
+    case FieldKind::Text: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      const QString text = Q(c.text);
+      // Only a real change: rewriting the same text would move the cursor.
+      if (edit->text() != text) edit->setText(text);
+      break;
+    }
+  }
+}
+
+void ControlBinder::LabelChanged(const std::string& name) {
+  auto it = labels_.find(name);
+  if (it != labels_.end()) it->second->setText(Q(panel_.Label(name)));
+}
+
+}  // namespace rfreg::ui

@@ -1,0 +1,54 @@
+#include "ui/key_filter.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVariant>
+
+namespace rfreg::ui {
+
+namespace {
+constexpr int kBackspace = 8;
+constexpr char kIdProperty[] = "rfregControlId";
+}  // namespace
+
+void TypingFilter::Attach(QObject* edit, int id) {
+  edit->setProperty(kIdProperty, id);
+  edit->installEventFilter(this);
+}
+
+bool TypingFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (edit == nullptr) return false;
+  bool ok = false;
+  const int id = watched->property(kIdProperty).toInt(&ok);
+  if (!ok || id < 0 || id >= panel_.ControlCount()) return false;
+  const Control& control = panel_.At(id);
+
+  auto* key = static_cast<QKeyEvent*>(event);
+  int code = 0;
+  if (key->key() == Qt::Key_Backspace) {
+    code = kBackspace;
+  } else {
+    // Shortcuts (copy, paste, undo) are commands, not typed characters.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key->text();
+    // Keys that produce no character (Delete, arrows, Tab, Enter) are not filtered.
+    if (text.size() != 1 || !text.front().isPrint()) return false;
+    code = text.front().unicode();
+  }
+  const int result = FilterKey(control.filter, code);
+  if (result == 0) return true;
+  if (result != kBackspace && control.maxChars > 0 &&
+      edit->text().size() - edit->selectedText().size() >= control.maxChars) {
+    return true;
+  }
+  if (result == code) return false;
+  // The replacement arrives as if typed; the filter passes it unchanged.
+  QKeyEvent replaced(QEvent::KeyPress, key->key(), key->modifiers(), QString(QChar(result)));
+  QCoreApplication::sendEvent(edit, &replaced);
+  return true;
+}
+
+}  // namespace rfreg::ui

@@ -1,0 +1,22 @@
+// "Init. RF Process": the modeless window that shows how far the RF
+// initialisation has come while the main window is disabled.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace rfreg::ui {
+
+class ProgressWindow : public QWidget {
+ public:
+  explicit ProgressWindow(QWidget* owner);
+  void SetPercent(int percent);
+
+ private:
+  QProgressBar* bar_;
+  QLabel* percent_;
+};
+
+}  // namespace rfreg::ui

@@ -1,0 +1,183 @@
+#include "ui/register_frames.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "ui/commands.h"
+#include "ui/control_binder.h"
+
+namespace rfreg::ui {
+
+namespace {
+
+constexpr int kIdFifoSlot = 16;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Boxes `first` (left) down to `last` of a byte row, with a text over or under them.
+struct ByteSpan {
+  int first;
+  int last;
+  const char* text;
+};
+
+struct ByteRowLayout {
+  int slot;
+  const char* array;
+  std::vector<ByteSpan> captions;   // above the boxes
+  std::vector<ByteSpan> bitLabels;  // below the boxes
+};
+
+const std::vector<ByteRowLayout>& ByteRows() {
+  static const std::vector<ByteRowLayout> rows{
+      {49, "Text_PagePB9", {{15, 0, "AES_KEY_IN(128 bits ) MSB->LSB"}}, {{0, 0, "b[7:0]"}}},
+      {50, "Text_PagePB10", {{15, 0, "AES_DATA_IN(128 bits ) MSB->LSB"}}, {{0, 0, "b[7:0]"}}},
+      {52,
+       "Text_PagePB12",
+       {{16, 3, "NONCE(LA)"}, {2, 1, "(LH)"}, {0, 0, "(LM)"}},
+       {{16, 3, "b[135:24]"}, {2, 1, "b[23:8]"}, {0, 0, "b[7:0]"}}},
+  };
+  return rows;
+}
+
+QString NameText(const FieldDesc& f) {
+  return f.label2.empty() ? Q(f.label) : Q(f.label) + '\n' + Q(f.label2);
+}
+
+// Rows of bit label, control and name label; consecutive seed bits share one row.
+void BuildFieldRows(const rfreg::Panel& panel, ControlBinder& binder, int reg, int rowHeight, QGroupBox* box) {
+  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
+  const std::vector<int>& ids = panel.FieldControls(reg);
+  auto* grid = new QGridLayout(box);
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(2);
+  int row = 0;
+  for (size_t i = 0; i < r.fields.size(); ++row) {
+    const FieldDesc& f = r.fields[i];
+    grid->addWidget(new QLabel(Q(f.bitLabel), box), row, 0);
+    if (f.seedBit) {
+      auto* seeds = new QHBoxLayout;
+      seeds->setSpacing(4);
+      for (; i < r.fields.size() && r.fields[i].seedBit; ++i) {
+        seeds->addWidget(binder.Control(ids[i], box));
+      }
+      seeds->addStretch(1);
+      grid->addLayout(seeds, row, 1);
+    } else {
+      grid->addWidget(binder.Control(ids[i], box), row, 1, Qt::AlignLeft);
+      ++i;
+    }
+    grid->addWidget(new QLabel(NameText(f), box), row, 2);
+    grid->setRowMinimumHeight(row, rowHeight);
+  }
+  if (r.hook == RegHook::Fifo) grid->addWidget(binder.Label("lbl_FIFO_0", box), row++, 1, 1, 2);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(row, 1);
+}
+
+void BuildByteRow(ControlBinder& binder, const RegisterDesc& r, QGroupBox* box) {
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(3);
+  const ByteRowLayout* layout = nullptr;
+  for (const ByteRowLayout& l : ByteRows()) {
+    if (l.slot == r.slot) layout = &l;
+  }
+  const int count = r.byteCount;
+  auto column = [count](int boxIndex) { return count - 1 - boxIndex; };
+  if (layout != nullptr) {
+    for (const ByteSpan& s : layout->captions) {
+      grid->addWidget(new QLabel(s.text, box), 0, column(s.first), 1, s.first - s.last + 1, Qt::AlignHCenter);
+    }
+    for (const ByteSpan& s : layout->bitLabels) {
+      grid->addWidget(new QLabel(s.text, box), 2, column(s.first), 1, s.first - s.last + 1, Qt::AlignHCenter);
+    }
+    for (int k = count - 1; k >= 0; --k) {
+      const std::string name = std::string(layout->array) + "_" + std::to_string(k);
+      if (QWidget* w = binder.Control(name, box)) grid->addWidget(w, 1, column(k), Qt::AlignHCenter);
+    }
+  }
+  auto* outer = new QVBoxLayout(box);
+  outer->addLayout(grid);
+  outer->addStretch(1);
+}
+
+QWidget* BuildIdFifoFrame(ControlBinder& binder, QGroupBox* frame) {
+  auto* idBox = new QGroupBox("ID Control", frame);
+  idBox->setObjectName("Frame_IDControl");
+  auto* idGrid = new QGridLayout(idBox);
+  idGrid->addWidget(new QLabel("ID code (Hibyte ->lowbyte)", idBox), 0, 0, 1, 8);
+  for (int k = 7; k >= 0; --k) idGrid->addWidget(binder.Control("Text_IDcode_" + std::to_string(k), idBox), 1, 7 - k);
+  auto* idButtons = new QHBoxLayout;
+  idButtons->addWidget(MakeCommandButton("Cmd_ReadID", idBox));
+  idButtons->addWidget(MakeCommandButton("Cmd_WriteID", idBox));
+  idButtons->addStretch(1);
+  idGrid->addLayout(idButtons, 2, 0, 1, 8);
+  idGrid->setColumnStretch(8, 1);
+
+  auto* fifoBox = new QGroupBox("FIFO Data Setting", frame);
+  fifoBox->setObjectName("Frame_FIFOData");
+  auto* fifo = new QVBoxLayout(fifoBox);
+  for (const char* name : {"Cmd_FileLoadIn", "Cmd_WritetoFIFO", "Cmd_ReadFromFIFO"}) {
+    fifo->addWidget(MakeCommandButton(name, fifoBox));
+  }
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(idBox, 0, Qt::AlignTop);
+  row->addWidget(fifoBox, 0, Qt::AlignTop);
+  row->addStretch(1);
+  auto* outer = new QVBoxLayout(frame);
+  outer->addLayout(row);
+  outer->addStretch(1);
+  return frame;
+}
+
+QWidget* BuildFrame(const rfreg::Panel& panel, ControlBinder& binder, int reg, int rowHeight) {
+  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
+  auto* frame = new QGroupBox(Q(r.frameCaption));
+  frame->setObjectName(QString("Frame%1_%2").arg(static_cast<int>(r.group)).arg(r.number));
+  if (r.slot == kIdFifoSlot) return BuildIdFifoFrame(binder, frame);
+  if (r.byteCount > 0) {
+    BuildByteRow(binder, r, frame);
+  } else if (!r.fields.empty()) {
+    BuildFieldRows(panel, binder, reg, rowHeight, frame);
+  }
+  return frame;
+}
+
+}  // namespace
+
+RegisterFrames::RegisterFrames(const rfreg::Panel& panel, ControlBinder& binder, QWidget* parent)
+    : QStackedWidget(parent), panel_(panel) {
+  static constexpr const char* kStackNames[] = {"SSTab1", "SSTab2", "SSTab3"};
+  for (size_t g = 0; g < 3; ++g) {
+    stacks_[g] = new QStackedWidget(this);
+    stacks_[g]->setObjectName(kStackNames[g]);
+    addWidget(stacks_[g]);
+  }
+  // Rows of check boxes as tall as rows of combo boxes, so the rows are evenly spaced.
+  const int rowHeight = QComboBox().sizeHint().height();
+  // The table is in slot order, so each stack's page index is the list row.
+  const auto& table = RegisterTable();
+  for (size_t reg = 0; reg < table.size(); ++reg) {
+    const auto g = static_cast<size_t>(table[reg].group);
+    stacks_[g]->addWidget(BuildFrame(panel, binder, static_cast<int>(reg), rowHeight));
+  }
+  SelectionChanged();
+}
+
+void RegisterFrames::SelectionChanged() {
+  const Selection& sel = panel_.Sel();
+  if (currentIndex() != sel.visibleFrames) setCurrentIndex(sel.visibleFrames);
+  for (size_t g = 0; g < 3; ++g) {
+    if (stacks_[g]->currentIndex() != sel.frameTab[g]) stacks_[g]->setCurrentIndex(sel.frameTab[g]);
+  }
+}
+
+}  // namespace rfreg::ui

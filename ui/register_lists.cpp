@@ -1,0 +1,230 @@
+#include "ui/register_lists.h"
+
+#include <QAbstractListModel>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace rfreg::ui {
+
+namespace {
+
+enum Column { kRegister = 0, kWrite = 1, kRead = 2 };
+
+constexpr const char* kTabTitles[] = {"Main", "PageA", "PageB"};
+constexpr const char* kListNames[] = {"List1", "List3", "List4"};
+const QColor kRegisterText(192, 0, 0);
+
+// Where the value part of a "caption TAB 0xVALUE" row starts: past the widest
+// caption that has a value.
+int ValueColumnX(const Panel& panel, const QFontMetrics& fm) {
+  int widest = 0;
+  for (int g = 0; g < 3; ++g) {
+    const ListGroup& list = panel.List(g);
+    for (int slot : list.slots) {
+      widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(panel.RegListName[static_cast<size_t>(slot)])));
+    }
+  }
+  return widest + fm.horizontalAdvance(QStringLiteral("    "));
+}
+
+// Draws the row text with its TAB as a column stop, as a list with tab stops would.
+class TabStopDelegate : public QStyledItemDelegate {
+ public:
+  TabStopDelegate(int valueX, QObject* parent) : QStyledItemDelegate(parent), valueX_(valueX) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    const int tab = static_cast<int>(text.indexOf('\t'));
+    opt.text.clear();
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget != nullptr ? widget->style() : nullptr;
+    if (style == nullptr) return;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
+    const bool selected = (opt.state & QStyle::State_Selected) != 0;
+    painter->save();
+    painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(opt.font);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    if (tab < 0) {
+      painter->drawText(r, flags, text);
+    } else {
+      painter->drawText(r, flags, text.left(tab));
+      painter->drawText(r.adjusted(valueX_, 0, 0, 0), flags, text.mid(tab + 1));
+    }
+    painter->restore();
+  }
+
+ private:
+  int valueX_;
+};
+
+}  // namespace
+
+class RegisterListModel : public QAbstractListModel {
+ public:
+  RegisterListModel(const Panel& panel, int group, int column, QObject* parent)
+      : QAbstractListModel(parent), panel_(panel), group_(group), column_(column) {}
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(panel_.List(group_).rows.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    const ListGroup& list = panel_.List(group_);
+    const auto row = static_cast<size_t>(index.row());
+    if (role == Qt::DisplayRole) {
+      const std::vector<std::string>& texts =
+          column_ == kRegister ? list.rows : column_ == kWrite ? list.write : list.read;
+      return row < texts.size() ? QString::fromStdString(texts[row]) : QString();
+    }
+    if (role == Qt::ForegroundRole && column_ == kRegister) return kRegisterText;
+    return {};
+  }
+
+  void RowUpdated(int row) {
+    const QModelIndex i = index(row);
+    Q_EMIT dataChanged(i, i, {Qt::DisplayRole});
+  }
+
+ private:
+  const Panel& panel_;
+  int group_;
+  int column_;
+};
+
+RegisterLists::RegisterLists(Panel& panel, QWidget* parent) : QTabWidget(parent), panel_(panel) {
+  setObjectName("SSTab4");
+  for (int g = 0; g < 3; ++g) addTab(BuildTab(g), kTabTitles[g]);
+  connect(this, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (!syncing_) panel_.ShowListTab(tab);
+  });
+  SelectionChanged();
+}
+
+QWidget* RegisterLists::BuildTab(int group) {
+  auto* page = new QWidget;
+  page->setObjectName(QString("Frame20_%1").arg(group));
+  const QFontMetrics fm(font());
+  const int valueX = ValueColumnX(panel_, fm);
+  const int markerWidth = fm.horizontalAdvance(QStringLiteral("Load")) + 20;
+  const int registerWidth = valueX + fm.horizontalAdvance(QStringLiteral("0x000000")) + 24;
+  const int rowHeight = fm.height() + 4;
+  // The longest list (Page B) fits without scrolling, so rows stay aligned.
+  constexpr int kMostRows = 21;
+  const int listHeight = kMostRows * rowHeight + 6;
+
+  auto* headers = new QHBoxLayout;
+  headers->setSpacing(0);
+  auto* registerHeader = new QLabel("Register");
+  registerHeader->setFixedWidth(valueX + 6);
+  headers->addWidget(registerHeader);
+  auto* valueHeader = new QLabel("Value");
+  valueHeader->setFixedWidth(registerWidth - valueX - 6);
+  headers->addWidget(valueHeader);
+  auto* loadHeader = new QLabel("Load /Read");
+  headers->addWidget(loadHeader, 1);
+
+  auto* lists = new QHBoxLayout;
+  lists->setSpacing(0);
+  for (int column = 0; column < 3; ++column) {
+    auto* view = new QListView(page);
+    view->setObjectName(QString("%1_%2").arg(kListNames[column]).arg(group));
+    auto* model = new RegisterListModel(panel_, group, column, view);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Load and Read rows show only the row an operation marks; a click runs it.
+    view->setSelectionMode(column == kRegister ? QAbstractItemView::SingleSelection
+                                               : QAbstractItemView::NoSelection);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFixedHeight(listHeight);
+    view->setFixedWidth(column == kRegister ? registerWidth : markerWidth);
+    if (column == kRegister) view->setItemDelegate(new TabStopDelegate(valueX, view));
+    lists->addWidget(view);
+    views_[column][group] = view;
+    models_[column][group] = model;
+  }
+  lists->addStretch(1);
+  // Wheel scrolling in any column moves all three, so rows stay side by side.
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 3; ++b) {
+      if (a == b) continue;
+      connect(views_[a][group]->verticalScrollBar(), &QScrollBar::valueChanged,
+              views_[b][group]->verticalScrollBar(), &QScrollBar::setValue);
+    }
+  }
+
+  QListView* list1 = views_[kRegister][group];
+  auto select = [this, group](const QModelIndex& index) {
+    if (!syncing_ && index.isValid()) panel_.SelectListRow(group, index.row());
+  };
+  connect(list1->selectionModel(), &QItemSelectionModel::currentChanged, this, select);
+  // A click on the selected row selects it again (the page rows switch tabs each time).
+  connect(list1, &QListView::clicked, this, select);
+  connect(views_[kWrite][group], &QListView::clicked, this,
+          [this, group](const QModelIndex& index) { Q_EMIT writeClicked(group, index.row()); });
+  connect(views_[kRead][group], &QListView::clicked, this,
+          [this, group](const QModelIndex& index) { Q_EMIT readClicked(group, index.row()); });
+
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setSpacing(2);
+  layout->addLayout(headers);
+  layout->addLayout(lists);
+  layout->addStretch(1);
+  return page;
+}
+
+void RegisterLists::RowChanged(int slot) {
+  for (int g = 0; g < 3; ++g) {
+    const std::vector<int>& slots = panel_.List(g).slots;
+    const auto it = std::find(slots.begin(), slots.end(), slot);
+    if (it == slots.end()) continue;
+    models_[kRegister][g]->RowUpdated(static_cast<int>(it - slots.begin()));
+    return;
+  }
+}
+
+void RegisterLists::SelectRow(QListView* view, int row) {
+  QItemSelectionModel* sm = view->selectionModel();
+  if (row < 0) {
+    if (sm->hasSelection() || sm->currentIndex().isValid()) sm->clear();
+    return;
+  }
+  const QModelIndex index = view->model()->index(row, 0);
+  if (sm->currentIndex() == index && sm->isSelected(index)) return;
+  sm->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void RegisterLists::SelectionChanged() {
+  const Selection& sel = panel_.Sel();
+  syncing_ = true;
+  if (currentIndex() != sel.listTab) setCurrentIndex(sel.listTab);
+  for (size_t g = 0; g < 3; ++g) {
+    const int gi = static_cast<int>(g);
+    SelectRow(views_[kRegister][gi], sel.selectedRow[g]);
+    SelectRow(views_[kWrite][gi], sel.markedWriteRow[g]);
+    SelectRow(views_[kRead][gi], sel.markedReadRow[g]);
+  }
+  syncing_ = false;
+}
+
+void RegisterLists::SetBoardEnabled(bool enabled) {
+  for (int g = 0; g < 3; ++g) {
+    views_[kWrite][g]->setEnabled(enabled);
+    views_[kRead][g]->setEnabled(enabled);
+  }
+}
+
+}  // namespace rfreg::ui

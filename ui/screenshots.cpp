@@ -1,0 +1,76 @@
+#include "ui/screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include "ui/about_dialog.h"
+#include "ui/main_window.h"
+#include "ui/progress_window.h"
+
+namespace rfreg::ui {
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+bool Save(QWidget& widget, const QDir& dir, const QString& name, QString* error) {
+  Settle();
+  const QString path = dir.filePath(name + ".png");
+  if (widget.grab().save(path, "PNG")) return true;
+  if (error != nullptr) *error = "cannot write " + path;
+  return false;
+}
+
+// "main-0A", "pagea-03", "pageb-14", "main-idfifo": by the list caption's id.
+QString FrameFileName(const RegisterDesc& r) {
+  static constexpr const char* kGroup[] = {"main", "pagea", "pageb"};
+  const std::string id = RegisterId(r);
+  const QString suffix = id.empty() ? QStringLiteral("idfifo") : QString::fromStdString(id.substr(id.size() - 2));
+  return QString(kGroup[static_cast<int>(r.group)]) + "-" + suffix;
+}
+
+}  // namespace
+
+bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
+  QDir dir(folder);
+  if (!dir.mkpath(".")) {
+    if (error != nullptr) *error = "cannot create " + folder;
+    return false;
+  }
+  Panel& panel = window.panel();
+  bool ok = Save(window, dir, "main", error);
+
+  for (const RegisterDesc& r : RegisterTable()) {
+    const int group = static_cast<int>(r.group);
+    const int row = r.slot - (group == 0 ? 0 : group == 1 ? 20 : 40);
+    // The page windows 0x08 and 0x09 jump to their page lists; show their empty frames directly.
+    panel.ShowListTab(group);
+    panel.SelectListRow(group, row);
+    ok = ok && Save(window, dir, FrameFileName(r), error);
+  }
+  panel.ShowListTab(0);
+  panel.SelectListRow(0, 0);
+
+  panel.ShowCommandTab(0);
+  ok = ok && Save(window, dir, "tab-frequency", error);
+  panel.ShowCommandTab(1);
+  ok = ok && Save(window, dir, "tab-strobe", error);
+
+  AboutDialog about(&window);
+  about.show();
+  ok = ok && Save(about, dir, "about", error);
+  about.hide();
+
+  ProgressWindow& progress = window.progressWindow();
+  progress.SetPercent(60);
+  progress.show();
+  ok = ok && Save(progress, dir, "progress", error);
+  progress.hide();
+  progress.SetPercent(0);
+  return ok;
+}
+
+}  // namespace rfreg::ui

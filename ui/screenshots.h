@@ -1,0 +1,15 @@
+// Pictures of the main window for layout review: the start-up view, every
+// register frame, both command tabs, the About box and the progress window.
+#pragma once
+
+#include <QString>
+
+namespace rfreg::ui {
+
+class MainWindow;
+
+// Saves PNG files into `folder` (created when missing). Changes the window's
+// selection while it works. False with `error` set when a file cannot be written.
+[[nodiscard]] bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error);
+
+}  // namespace rfreg::ui
