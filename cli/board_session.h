@@ -1,0 +1,41 @@
+// One board command of rfreg-cli: settings loaded, the board found on the named
+// ports (or the in-process simulated board), the operation run, and its log and
+// status printed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+#include "ops/operations.h"
+
+namespace rfreg::cli {
+
+struct BoardArgs {
+  std::vector<std::string> ports;  // --port, in the order given
+  bool sim = false;                // --sim: an in-process simulated board
+  std::string config;              // --config FILE
+  std::string trace;               // --trace FILE
+};
+
+// Adds --port, --sim and --trace (and --config when `withConfig`).
+void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig);
+
+// Runs `operation` on a found board. Exit code 0 when it succeeded, 1 when the board
+// refused or did not answer (or none was found), 2 for a usage or file error (`prepare`
+// may report one by returning false after calling Fail).
+using Operation = std::function<void(Operations&)>;
+using Prepare = std::function<bool(Operations&)>;
+void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare,
+                     const Operation& operation);
+
+// Only Auto Scan: prints the port where a board answered.
+void RunScan(Context& ctx, const BoardArgs& args);
+
+// The name the in-process simulated board is scanned under.
+inline constexpr char kSimPortName[] = "sim";
+
+}  // namespace rfreg::cli
