@@ -1,43 +1,16 @@
-#include "load_all_frames.h"
+#include "expected_frames.h"
 #include "ops_fixture.h"
 
 namespace rfreg::testing {
 namespace {
 
-class InitRfTest : public OpsTest {
- protected:
-  std::vector<std::string> Expected(const std::vector<std::string>& bankCalibration,
-                                    const std::string& userPll) {
-    std::vector<std::string> frames = {"$S0"};
-    frames.insert(frames.end(), kLoadAllStartupFrames.begin(), kLoadAllStartupFrames.end());
-    // Load All sends the synthesizer registers of the user's frequency.
-    frames[2] = "$WC01" + userPll.substr(0, 4);
-    frames[3] = "$WC02" + userPll.substr(4);
-    for (const char* f : {"$WS02", "$WC0F1802", "$RC0F"}) frames.push_back(f);
-    frames.insert(frames.end(), bankCalibration.begin(), bankCalibration.end());
-    frames.push_back("$RC0F");
-    frames.push_back("$WC01" + userPll.substr(0, 4));
-    frames.push_back("$WC02" + userPll.substr(4));
-    for (const char* f : {"$RC0E", "$WC05A024", "$WC060000", "$WC07A000", "$RC08", "$WC053024",
-                          "$WC060000", "$WC073000", "$RC08"}) {
-      frames.push_back(f);
-    }
-    return Cr(frames);
-  }
-  static std::string ReportTail() {
-    return " > Read Address Page A(3) ...\r\n\r\n1000,1100,0011,1100\r\n"
-           "RLM[7:0]=60 [00111100]\r\nRHM[7:0]=140 [10001100]\r\n"
-           "\r\n\r\nFBC=0\r\nVCC=0\r\nRSSC=0\r\nVBC=0\r\n";
-  }
-};
+class InitRfTest : public OpsTest {};
 
 TEST_F(InitRfTest, OutsideTheBandCalibratesAtTheUserFrequency) {
   Connect();
   ops.InitRF();
-  EXPECT_EQ(Frames(), Expected({"$WC010021", "$WC02D800", "$WC0F0004", "$RC0E"}, "0021D800"));
-  EXPECT_EQ(panel.Log(),
-            "FB Cal. OK,FB=8\r\nVC Cal. OK,VCB=9\r\nVB Cal. OK,VB=1\r\nRLM=60\r\nRHM=140\r\n" +
-                ReportTail());
+  EXPECT_EQ(Frames(), Cr(InitRfFrames(kBankAt4332, "0021D800")));
+  EXPECT_EQ(panel.Log(), InitRfLog("VB Cal. OK,VB=1"));
   EXPECT_EQ(panel.Status(), "Read Register Completed");
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(host.events,
@@ -51,13 +24,8 @@ TEST_F(InitRfTest, InsideTheBandCalibratesAtThreePointsAndRestoresTheFrequency) 
   SetText("RF_freq_0", "490");
   const RegisterImage before = panel.image;
   ops.InitRF();
-  EXPECT_EQ(Frames(), Expected({"$WC010025", "$WC021C05", "$WC0F0004", "$RC0E",  // 475.001
-                                "$WC010026", "$WC024805", "$WC0F0004", "$RC0E",  // 490.001
-                                "$WC010027", "$WC027405", "$WC0F0004", "$RC0E"},  // 505.001
-                               "00264800"));
-  EXPECT_EQ(panel.Log(),
-            "FB Cal. OK,FB=8\r\nVC Cal. OK,VCB=9\r\nVB Cal. OK,VB=5,6,7\r\nRLM=60\r\nRHM=140\r\n" +
-                ReportTail());
+  EXPECT_EQ(Frames(), Cr(InitRfFrames(kBankAt490, "00264800")));
+  EXPECT_EQ(panel.Log(), InitRfLog("VB Cal. OK,VB=5,6,7"));
   EXPECT_EQ(panel.Get("RF_freq_0").text, "490");
   EXPECT_EQ(panel.image.MainReg, before.MainReg);  // 0x01, 0x02 for 490; 5, 7, 8, 9 put back
   for (const char* box : {"Check_Mode_1", "Check_Mode_2", "Check_Mode_11", "Check_Mode_12"}) {

@@ -1,4 +1,4 @@
-#include "load_all_frames.h"
+#include "expected_frames.h"
 #include "ops_fixture.h"
 
 namespace rfreg::testing {
