@@ -23,8 +23,9 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Enough of the file for its 124 lines: a file of any size is read only up to
-// 248 line-end characters, which covers 124 lines however they end.
+// Enough of the file for its 124 lines: reading stops after 248 line-end characters,
+// which covers 124 lines however they end, or after 1 MiB, far more than any settings
+// file holds, so that a huge file or an endless device cannot exhaust memory.
 bool ReadHead(const std::string& path, std::string& text, std::string* error) {
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
@@ -33,9 +34,10 @@ bool ReadHead(const std::string& path, std::string& text, std::string* error) {
     return false;
   }
   constexpr size_t kLineEnds = 248;
+  constexpr size_t kMostBytes = size_t{1} << 20;
   size_t lineEnds = 0;
   char buf[16384];
-  while (lineEnds < kLineEnds) {
+  while (lineEnds < kLineEnds && text.size() < kMostBytes) {
     const size_t got = std::fread(buf, 1, sizeof buf, file.get());
     if (got == 0) break;
     for (size_t i = 0; i < got && lineEnds < kLineEnds; ++i) {

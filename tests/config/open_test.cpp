@@ -156,6 +156,14 @@ TEST_F(Open, LineEndsAndExtraLines) {
   EXPECT_EQ(TextOf("Text_PagePB12_16"), "5D");
 }
 
+TEST_F(Open, EndlessFileIsReadOnlyAsFarAsNeeded) {
+  std::string error;
+  ASSERT_TRUE(LoadConfigFile(panel, state, "/dev/zero", &error)) << error;
+  EXPECT_EQ(TextOf("crystal_freq_0").size(), size_t{1} << 20);
+  EXPECT_EQ(TextOf("crystal_freq_1"), "12");
+  EXPECT_EQ(panel.ConfigDirty, 0);
+}
+
 TEST_F(Open, FrequencyLinesRunTheCalculatorAndRegisterLinesWin) {
   std::vector<std::string> lines = DefaultLines();
   lines[2] = "868.3,432";   // N = 67.8359375: IP 67, FP 54784

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "model/startup.h"
 #include "synth/synth.h"
@@ -41,6 +43,20 @@ TEST_F(Calculator, StartUpShowsTheDefaultPlan) {
   EXPECT_EQ(panel.List(0).rows[5], "[05] PLL V\t0x0024");
   EXPECT_EQ(panel.List(0).rows[6], "[06] PLL VI\t0x0000");
   EXPECT_EQ(panel.ConfigDirty, 0);
+}
+
+TEST_F(Calculator, StartUpRegisterValues) {
+  const std::vector<std::string> main = {
+      "[00] System clock\t0x0020", "[01] PLL I\t0x0021",   "[02] PLL II\t0xD800",
+      "[03] PLL III\t0x0000",      "[04] PLL IV\t0x0620",  "[05] PLL V\t0x0024",
+      "[06] PLL VI\t0x0000",       "[07] Crystal\t0x0000", "[08] PageA 0~15",
+      "[09] PageB 0~4",            "[0A] Rx I\t0x1890",    "[0B] Rx II\t0x500B",
+      "[0C] ADC\t0x0000",          "[0D] Pin control\t0x0002", "[0E] Calibration\t0x0000",
+      "[0F] Mode control\t0x0000", "ID Code & FIFO Control"};
+  EXPECT_EQ(panel.List(0).rows, main);
+  const std::array<int32_t, 16> pageA = {0x1540, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x403F, 0x1285, 0};
+  for (size_t p = 0; p < pageA.size(); ++p) EXPECT_EQ(panel.image.PageAReg[p], pageA[p]) << p;
+  for (size_t p = 0; p < 32; ++p) EXPECT_EQ(panel.image.PageBReg[p], p == 0 ? 0x37 : p == 3 ? 0x1800 : 0) << p;
 }
 
 TEST(LabelNumber, FifteenSignificantDigitsWithoutTrailingZeros) {
