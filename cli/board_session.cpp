@@ -1,12 +1,11 @@
 #include "cli/board_session.h"
 
-#include <QCoreApplication>
-
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "cli/board_qt.h"
 #include "cli/settings_io.h"
 #include "link/ports.h"
 #include "link/qt_serial_link.h"
@@ -26,14 +25,6 @@ class CliHost : public QuietHost {
     return QuietHost::MessageBox(text, title, icon, buttons);
   }
 };
-
-// Qt SerialPort wants an application object; made once, only when a real port is used.
-void EnsureQtApplication() {
-  static int argc = 1;
-  static char name[] = "rfreg-cli";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-}
 
 std::string Escaped(const Bytes& bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
