@@ -1,0 +1,32 @@
+// The core's dialog filters as Qt name filters.
+#include <gtest/gtest.h>
+
+#include "ui/file_filter.h"
+
+namespace rfreg::ui {
+namespace {
+
+TEST(FileFilterTest, NameFilters) {
+  struct Case {
+    const char* filter;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*", {"cfg Files(*.cfg)", "All Files(*.*) (*)"}},
+      {"txt Files(*.txt)|*.txt|All Files(*.*)|*.*", {"txt Files(*.txt)", "All Files(*.*) (*)"}},
+      {"Pictures|*.png;*.bmp", {"Pictures (*.png *.bmp)"}},
+      {"Odd|", {"Odd ()"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToQtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+TEST(FileFilterTest, DefaultSuffixFromTheFirstPattern) {
+  EXPECT_EQ(DefaultSuffix("cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*"), "cfg");
+  EXPECT_EQ(DefaultSuffix("All Files(*.*)|*.*"), "");
+  EXPECT_EQ(DefaultSuffix("Pictures|*.png;*.bmp"), "");
+  EXPECT_EQ(DefaultSuffix("broken"), "");
+}
+
+}  // namespace
+}  // namespace rfreg::ui

@@ -1,0 +1,76 @@
+#include "tests/ui/window_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include "model/startup.h"
+#include "synth/synth.h"
+
+namespace rfreg::uitest {
+
+void WindowFixture::Open(ui::PortSetup ports) {
+  AttachCalculator(panel);
+  StartUp(panel);
+  window = std::make_unique<ui::MainWindow>(panel, std::move(ports));
+  window->show();
+  QApplication::processEvents();
+}
+
+void WindowFixture::TearDown() {
+  window.reset();
+  QApplication::processEvents();
+}
+
+QWidget* WindowFixture::Widget(const QString& name) const {
+  auto* w = window->findChild<QWidget*>(name);
+  EXPECT_NE(w, nullptr) << "no widget " << name.toStdString();
+  return w;
+}
+
+QAction* WindowFixture::Action(const QString& name) const {
+  auto* a = window->findChild<QAction*>(name);
+  EXPECT_NE(a, nullptr) << "no action " << name.toStdString();
+  return a;
+}
+
+std::string WindowFixture::Row(int list, int group, int row) const {
+  auto* view = Get<QListView>(QString("List%1_%2").arg(list).arg(group));
+  if (view == nullptr) return {};
+  return view->model()->index(row, 0).data().toString().toStdString();
+}
+
+void WindowFixture::ClickRow(int list, int group, int row) {
+  auto* view = Get<QListView>(QString("List%1_%2").arg(list).arg(group));
+  ASSERT_NE(view, nullptr);
+  const QRect rect = view->visualRect(view->model()->index(row, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void WindowFixture::Type(const QString& box, const QString& text) {
+  auto* edit = Get<QLineEdit>(box);
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+}
+
+void WindowFixture::Click(const QString& name) {
+  auto* button = Get<QAbstractButton>(name);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::string WindowFixture::Text(const QString& name) const {
+  QWidget* w = Widget(name);
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+  return {};
+}
+
+}  // namespace rfreg::uitest

@@ -1,0 +1,46 @@
+// A started Panel and its main window, shown on the offscreen platform, with
+// helpers that act on the widgets as a user would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+
+#include "model/panel.h"
+#include "ui/main_window.h"
+
+class QAction;
+class QWidget;
+
+namespace rfreg::uitest {
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  void TearDown() override;
+
+  // Starts the core and shows the window with these ports.
+  void Open(ui::PortSetup ports = {});
+
+  QWidget* Widget(const QString& name) const;  // fails the test when missing
+  template <class T>
+  T* Get(const QString& name) const {
+    auto* w = qobject_cast<T*>(Widget(name));
+    EXPECT_NE(w, nullptr) << name.toStdString() << " has another type";
+    return w;
+  }
+  QAction* Action(const QString& name) const;
+
+  // Text of row `row` in List1/List3/List4 (`list` 1, 3 or 4) of group `group`.
+  std::string Row(int list, int group, int row) const;
+  void ClickRow(int list, int group, int row);
+  // Empties the box with the keyboard, then types `text` key by key.
+  void Type(const QString& box, const QString& text);
+  void Click(const QString& name);
+  std::string Text(const QString& labelOrBox) const;
+
+  Panel panel;
+  std::unique_ptr<ui::MainWindow> window;
+};
+
+}  // namespace rfreg::uitest
