@@ -61,7 +61,8 @@ class Session {
       }
       const auto start = std::chrono::steady_clock::now();
       ops_.protocol().SetTrace([this, start](TraceDirection d, const Bytes& bytes) {
-        const std::chrono::duration<double, std::milli> t = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::milli> t =
+            std::chrono::steady_clock::now() - start;
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%.3f", t.count());
         trace_ << stamp << (d == TraceDirection::Sent ? " > " : " < ") << Escaped(bytes) << "\n";

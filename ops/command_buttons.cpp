@@ -21,8 +21,14 @@ constexpr Button kStrobeButton{Command::Strobe, "Strobe command Fail", "Strobe c
 
 // Index = strobe index for 0..7, then Reset IC, TFR, RFR.
 constexpr std::array<Button, 11> kButtons{{
-    kStrobeButton, kStrobeButton, kStrobeButton, kStrobeButton,
-    kStrobeButton, kStrobeButton, kStrobeButton, kStrobeButton,
+    kStrobeButton,
+    kStrobeButton,
+    kStrobeButton,
+    kStrobeButton,
+    kStrobeButton,
+    kStrobeButton,
+    kStrobeButton,
+    kStrobeButton,
     {Command::Reset, "Reset Radio Fail", "Reset Radio Completed", " > Reset RF..."},
     {Command::TxFifoPointer, "Tx FIFO Reset Pointer Fail", "Tx FIFO Reset Pointer Completed",
      " > Tx FIFO Reset Pointer"},
@@ -38,10 +44,18 @@ void Operations::DoCommandButton(int button) {
   if (!Guard()) return;
   bool ok = false;
   switch (b.command) {
-    case Command::Strobe: ok = protocol_.SendStrobe(static_cast<uint8_t>(button)); break;
-    case Command::Reset: ok = protocol_.ResetRadio(); break;
-    case Command::TxFifoPointer: ok = protocol_.ResetTxFifoPointer(); break;
-    case Command::RxFifoPointer: ok = protocol_.ResetRxFifoPointer(); break;
+    case Command::Strobe:
+      ok = protocol_.SendStrobe(static_cast<uint8_t>(button));
+      break;
+    case Command::Reset:
+      ok = protocol_.ResetRadio();
+      break;
+    case Command::TxFifoPointer:
+      ok = protocol_.ResetTxFifoPointer();
+      break;
+    case Command::RxFifoPointer:
+      ok = protocol_.ResetRxFifoPointer();
+      break;
   }
   if (!Note(ok)) {
     panel_.SetStatus(b.fail);

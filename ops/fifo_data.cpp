@@ -2,8 +2,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
 #include "model/text.h"
 #include "ops/operations.h"

@@ -17,8 +17,12 @@ constexpr int kFbcBox = 1, kVbcBox = 2, kVccBox = 11, kRsscBox = 12;
 constexpr std::array<const char*, 3> kBandPoints = {"475.001", "490.001", "505.001"};
 constexpr double kBandLow = 470.001, kBandHigh = 510.001;
 
-int Bit(int32_t v, int bit) { return (v >> bit) & 1; }
-std::string BitText(int32_t v, int bit) { return Bit(v, bit) ? "1" : "0"; }
+int Bit(int32_t v, int bit) {
+  return (v >> bit) & 1;
+}
+std::string BitText(int32_t v, int bit) {
+  return Bit(v, bit) ? "1" : "0";
+}
 
 }  // namespace
 
@@ -143,17 +147,16 @@ void Operations::DoInitRF() {
   const int rhm = (rfi >> 8) & 0xFF;
 
   Display_Status(std::string(fbcf ? "FB Cal. Fail" : "FB Cal. OK") + ",FB=" + std::to_string(fb));
-  Display_Status(std::string(vccf ? "VC Cal. Fail" : "VC Cal. OK") + ",VCB=" +
-                 std::to_string(vcb));
+  Display_Status(std::string(vccf ? "VC Cal. Fail" : "VC Cal. OK") + ",VCB=" + std::to_string(vcb));
   // The report's band test uses whole-number limits, unlike the calibration's.
   if (f >= 470 && f <= 510) {
     const bool failed = vbcf[0] || vbcf[1] || vbcf[2];
-    Display_Status(std::string(failed ? "VB Cal. Fail" : "VB Cal. OK") + ",VB=" +
-                   std::to_string(vb[0]) + "," + std::to_string(vb[1]) + "," +
+    Display_Status(std::string(failed ? "VB Cal. Fail" : "VB Cal. OK") +
+                   ",VB=" + std::to_string(vb[0]) + "," + std::to_string(vb[1]) + "," +
                    std::to_string(vb[2]));
   } else {
-    Display_Status(std::string(vbcf[0] ? "VB Cal. Fail" : "VB Cal. OK") + ",VB=" +
-                   std::to_string(vb[0]));
+    Display_Status(std::string(vbcf[0] ? "VB Cal. Fail" : "VB Cal. OK") +
+                   ",VB=" + std::to_string(vb[0]));
   }
   Display_Status("RLM=" + std::to_string(rlm));
   Display_Status("RHM=" + std::to_string(rhm));
@@ -166,8 +169,8 @@ void Operations::DoInitRF() {
   image.MainReg[7] = SavedMainRegs[1];
   image.MainReg[8] = SavedMainRegs[2];
   image.MainReg[9] = SavedMainRegs[3];
-  panel_.AppendLog("\r\n\r\nFBC=" + CalResults[0] + "\r\nVCC=" + CalResults[1] + "\r\nRSSC=" +
-                   CalResults[2] + "\r\nVBC=" + CalResults[3] + "\r\n");
+  panel_.AppendLog("\r\n\r\nFBC=" + CalResults[0] + "\r\nVCC=" + CalResults[1] +
+                   "\r\nRSSC=" + CalResults[2] + "\r\nVBC=" + CalResults[3] + "\r\n");
 }
 
 }  // namespace rfreg

@@ -47,9 +47,13 @@ bool Operations::Note(bool ok) {
   return ok;
 }
 
-int Operations::Control(const std::string& name) const { return panel_.Find(name); }
+int Operations::Control(const std::string& name) const {
+  return panel_.Find(name);
+}
 
-void Operations::Display_Status(const std::string& text) { panel_.InsertLog(text + "\r\n"); }
+void Operations::Display_Status(const std::string& text) {
+  panel_.InsertLog(text + "\r\n");
+}
 
 void Operations::AutoScan(const std::vector<std::string>& ports, const LinkOpener& open) {
   Gate gate(*this);
@@ -64,22 +68,46 @@ void Operations::Gated(Fn&& fn) {
   if (gate) fn();
 }
 
-void Operations::WriteRow(int group, int row) { Gated([&] { DoWriteRow(group, row); }); }
-void Operations::ReadRow(int group, int row) { Gated([&] { DoReadRow(group, row); }); }
-void Operations::WriteRegister(int address) { Gated([&] { DoWriteRegister(address); }); }
-void Operations::LoadAll() { Gated([&] { DoLoadAll(); }); }
-void Operations::InitRF() { Gated([&] { DoInitRF(); }); }
-void Operations::WriteId() { Gated([&] { DoWriteId(); }); }
-void Operations::ReadId() { Gated([&] { DoReadId(); }); }
-void Operations::WriteTxFifo() { Gated([&] { DoWriteTxFifo(); }); }
-void Operations::ReadRxFifo() { Gated([&] { DoReadRxFifo(); }); }
+void Operations::WriteRow(int group, int row) {
+  Gated([&] { DoWriteRow(group, row); });
+}
+void Operations::ReadRow(int group, int row) {
+  Gated([&] { DoReadRow(group, row); });
+}
+void Operations::WriteRegister(int address) {
+  Gated([&] { DoWriteRegister(address); });
+}
+void Operations::LoadAll() {
+  Gated([&] { DoLoadAll(); });
+}
+void Operations::InitRF() {
+  Gated([&] { DoInitRF(); });
+}
+void Operations::WriteId() {
+  Gated([&] { DoWriteId(); });
+}
+void Operations::ReadId() {
+  Gated([&] { DoReadId(); });
+}
+void Operations::WriteTxFifo() {
+  Gated([&] { DoWriteTxFifo(); });
+}
+void Operations::ReadRxFifo() {
+  Gated([&] { DoReadRxFifo(); });
+}
 void Operations::Strobe(int index) {
   if (index < 0 || index > 7) return;
   Gated([&] { DoCommandButton(index); });
 }
-void Operations::ResetChip() { Gated([&] { DoCommandButton(kResetButton); }); }
-void Operations::ResetTxFifo() { Gated([&] { DoCommandButton(kTxFifoButton); }); }
-void Operations::ResetRxFifo() { Gated([&] { DoCommandButton(kRxFifoButton); }); }
+void Operations::ResetChip() {
+  Gated([&] { DoCommandButton(kResetButton); });
+}
+void Operations::ResetTxFifo() {
+  Gated([&] { DoCommandButton(kTxFifoButton); });
+}
+void Operations::ResetRxFifo() {
+  Gated([&] { DoCommandButton(kRxFifoButton); });
+}
 
 void DelaySeconds(double seconds) {
   if (!(seconds > 0)) return;

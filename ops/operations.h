@@ -18,13 +18,13 @@ namespace rfreg {
 // How the last public operation ended. The window ignores it; rfreg-cli turns it
 // into its exit code.
 enum class OpResult {
-  Ok,         // every board command of the operation passed
-  Failed,     // at least one command was refused or not answered
-  NoBoard,    // no board was found: the guard box was shown, nothing was sent
-  Refused,    // another operation was running: nothing was done
+  Ok,            // every board command of the operation passed
+  Failed,        // at least one command was refused or not answered
+  NoBoard,       // no board was found: the guard box was shown, nothing was sent
+  Refused,       // another operation was running: nothing was done
   NotAvailable,  // a "----" row: nothing to write or read
-  Cancelled,  // a dialog was cancelled
-  FileError,  // a file could not be opened or read
+  Cancelled,     // a dialog was cancelled
+  FileError,     // a file could not be opened or read
 };
 
 inline constexpr char kFifoFileFilter[] = "txt Files(*.txt)|*.txt|All Files(*.*)|*.*";

@@ -134,8 +134,7 @@ void Operations::DoWriteRow(int group, int row) {
     SelectPageA(row);
     image.MainReg[8] = image.PageAReg[row];
     DoWriteRegister(kPageARegister);
-    panel_.AppendLog(
-        WriteLogLine(" > Load to Address Page A(", row, Hex(image.PageAReg[row], 4)));
+    panel_.AppendLog(WriteLogLine(" > Load to Address Page A(", row, Hex(image.PageAReg[row], 4)));
     panel_.AppendLog(" ... Ok\r\n");
     image.MainReg[7] = saved7;
     image.MainReg[8] = saved8;

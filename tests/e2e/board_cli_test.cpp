@@ -52,8 +52,8 @@ TEST(BoardCli, InitRfAtTheStartupFrequencyAndInTheBand) {
     SCOPED_TRACE(c.frequency);
     SimBoard board;
     ASSERT_TRUE(board.Ready());
-    const std::string config = SettingsFile(
-        board.Dir(), [&](Panel& p) { p.SetText(p.Find("RF_freq_0"), c.frequency); });
+    const std::string config =
+        SettingsFile(board.Dir(), [&](Panel& p) { p.SetText(p.Find("RF_freq_0"), c.frequency); });
     const CliRun run = board.Cli({"init-rf", "--config", config});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(board.Frames(), AfterScan(InitRfFrames(c.bank, c.userPll)));
@@ -68,8 +68,7 @@ TEST(BoardCli, FailedFilterBankCalibrationShowsTheWarningBox) {
   const CliRun run = board.Cli({"init-rf"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out.substr(0, 19), "FB Cal. Fail,FB=8\r\n");
-  EXPECT_NE(run.err.find(" Calibration Error!!\r\n\r\nPlease check RF module\n"),
-            std::string::npos)
+  EXPECT_NE(run.err.find(" Calibration Error!!\r\n\r\nPlease check RF module\n"), std::string::npos)
       << run.err;
 }
 
@@ -95,7 +94,9 @@ TEST(BoardCli, IdCodeOfEveryLength) {
       {0, {"$WH1234", "$WI12345678"}, {"$RI", "$RH"}, "0xA1, 0xB2"},
       {1, {"$WI12345678"}, {"$RI"}, "0xA1, 0xB2, 0xC3, 0xD4"},
       {2, {"$WH123456789ABC", "$WI12345678"}, {"$RH", "$RI"}, "0xA1, 0xB2, 0xC3, 0xD4, 0x5, 0x6"},
-      {3, {"$WH123456789ABCDEF0", "$WI12345678"}, {"$RH", "$RI"},
+      {3,
+       {"$WH123456789ABCDEF0", "$WI12345678"},
+       {"$RH", "$RI"},
        "0xA1, 0xB2, 0xC3, 0xD4, 0x5, 0x6, 0x7, 0x8"},
   };
   for (const Case& c : cases) {
@@ -167,9 +168,9 @@ TEST(BoardCli, UsageAndFileErrorsExitWithTwoAndSendNothing) {
   SimBoard board;
   ASSERT_TRUE(board.Ready());
   const std::vector<std::vector<std::string>> commands = {
-      {"read", "01"},                      // "----" in the read list
-      {"write", "08"},                     // "----" in the write list
-      {"write", "PB15"},                   // no such page
+      {"read", "01"},     // "----" in the read list
+      {"write", "08"},    // "----" in the write list
+      {"write", "PB15"},  // no such page
       {"strobe", "sideways"},
       {"fifo-write", board.Dir() + "/missing.txt"},
       {"load-all", "--config", board.Dir() + "/missing.cfg"},

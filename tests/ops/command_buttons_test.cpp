@@ -18,16 +18,15 @@ std::vector<ButtonCase> Buttons() {
   std::vector<ButtonCase> cases;
   for (int i = 0; i < 8; ++i) {
     cases.push_back({[i](Operations& o) { o.Strobe(i); }, "$WS0" + std::to_string(i),
-                     "Strobe command Completed", "Strobe command Fail", " > Strobe Command...", "WS"});
+                     "Strobe command Completed", "Strobe command Fail", " > Strobe Command...",
+                     "WS"});
   }
   cases.push_back({[](Operations& o) { o.ResetChip(); }, "$S0", "Reset Radio Completed",
                    "Reset Radio Fail", " > Reset RF...", "S0"});
-  cases.push_back({[](Operations& o) { o.ResetTxFifo(); }, "$S1",
-                   "Tx FIFO Reset Pointer Completed", "Tx FIFO Reset Pointer Fail",
-                   " > Tx FIFO Reset Pointer", "S1"});
-  cases.push_back({[](Operations& o) { o.ResetRxFifo(); }, "$S2",
-                   "Rx FIFO Reset Pointer Completed", "Rx FIFO Reset Pointer Fail",
-                   " > Rx FIFO Reset Pointer", "S2"});
+  cases.push_back({[](Operations& o) { o.ResetTxFifo(); }, "$S1", "Tx FIFO Reset Pointer Completed",
+                   "Tx FIFO Reset Pointer Fail", " > Tx FIFO Reset Pointer", "S1"});
+  cases.push_back({[](Operations& o) { o.ResetRxFifo(); }, "$S2", "Rx FIFO Reset Pointer Completed",
+                   "Rx FIFO Reset Pointer Fail", " > Rx FIFO Reset Pointer", "S2"});
   return cases;
 }
 

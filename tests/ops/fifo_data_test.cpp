@@ -81,14 +81,14 @@ TEST_F(FifoDataTest, WriteSendsFourPacketsThenTheFifoCommand) {
   ops.LoadFifoFileDialog();
   ASSERT_EQ(ops.LastResult(), OpResult::Ok);
   ops.WriteTxFifo();
-  EXPECT_EQ(Frames(), Cr({"$F1000102030405060708090A0B0C0D0E0F",
-                          "$F2101112131415161718191A1B1C1D1E1F",
-                          "$F3202122232425262728292A2B2C2D2E2F",
-                          "$F4303132333435363738393A3B3C3D3E3F", "$WF"}));
+  EXPECT_EQ(
+      Frames(),
+      Cr({"$F1000102030405060708090A0B0C0D0E0F", "$F2101112131415161718191A1B1C1D1E1F",
+          "$F3202122232425262728292A2B2C2D2E2F", "$F4303132333435363738393A3B3C3D3E3F", "$WF"}));
   EXPECT_EQ(panel.Status(), "Write TX FIFO Completed");
   EXPECT_EQ(panel.Log(), " > Tx FIFO Reset Pointer\r\n ... Ok\r\n");
-  EXPECT_EQ(host.events, (std::vector<std::string>{"busy 1", "fifo write 0", "fifo write 1",
-                                                   "busy 0"}));
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{"busy 1", "fifo write 0", "fifo write 1", "busy 0"}));
   EXPECT_EQ(board->TxFifo()[63], 0x3F);
 }
 
@@ -100,8 +100,8 @@ TEST_F(FifoDataTest, ReadFetchesSixtyFourBytesIntoTheLog) {
   std::string expected = " > Read RX FIFO...\r\n\r\n";
   for (int i = 0; i < 64; ++i) expected += "0x" + *HexValueText(0xC0 + i, 2) + "\r\n";
   EXPECT_EQ(panel.Log(), expected + " ... Ok\r\n");
-  EXPECT_EQ(host.events, (std::vector<std::string>{"busy 1", "fifo read 0", "fifo read 1",
-                                                   "busy 0"}));
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{"busy 1", "fifo read 0", "fifo read 1", "busy 0"}));
 }
 
 TEST_F(FifoDataTest, ReadShowsTwoDigitsForSmallBytes) {
@@ -135,8 +135,8 @@ TEST_F(FifoDataTest, FailedPacketStopsTheTransfer) {
 TEST_F(FifoDataTest, WithoutABoardTheButtonIsEnabledAgain) {
   ops.WriteTxFifo();
   EXPECT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.events, (std::vector<std::string>{"busy 1", "fifo write 0", "fifo write 1",
-                                                   "busy 0"}));
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{"busy 1", "fifo write 0", "fifo write 1", "busy 0"}));
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ TEST_F(IdCodeTest, EveryLengthWritesAndReadsItsFrames) {
       {0, {"$WH1234", "$WI12345678"}, {"$RI", "$RH"}, "0x1, 0x2"},
       {1, {"$WI12345678"}, {"$RI"}, "0x1, 0x2, 0xA, 0xB"},
       {2, {"$WH123456789ABC", "$WI12345678"}, {"$RH", "$RI"}, "0x1, 0x2, 0xA, 0xB, 0xC, 0xD"},
-      {3, {"$WH123456789ABCDEF0", "$WI12345678"}, {"$RH", "$RI"},
+      {3,
+       {"$WH123456789ABCDEF0", "$WI12345678"},
+       {"$RH", "$RI"},
        "0x1, 0x2, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF"},
   };
   for (const IdCase& c : cases) {

@@ -75,10 +75,9 @@ TEST_F(InitRfTest, BoardThatStopsAfterLoadAllEndsTheRunWithTheWindowUsable) {
   EXPECT_EQ(panel.Status(), "Read Control Register Fail");
   EXPECT_EQ(panel.Log(), "");
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_EQ(host.events,
-            (std::vector<std::string>{"busy 1", "progress window 1", "main 0", "progress 0",
-                                      "progress 10", "progress 60", "progress window 0", "main 1",
-                                      "busy 0"}));
+  EXPECT_EQ(host.events, (std::vector<std::string>{"busy 1", "progress window 1", "main 0",
+                                                   "progress 0", "progress 10", "progress 60",
+                                                   "progress window 0", "main 1", "busy 0"}));
   EXPECT_EQ(panel.Get("RF_freq_0").text, "490");
   EXPECT_EQ(panel.image.MainReg[1], before.MainReg[1]);
   EXPECT_EQ(ops.LastResult(), OpResult::Failed);

@@ -49,7 +49,9 @@ class RecordingHost : public QuietHost {
   void ShowProgress(bool visible) override {
     events.push_back(std::string("progress window ") + (visible ? "1" : "0"));
   }
-  void SetProgress(int percent) override { events.push_back("progress " + std::to_string(percent)); }
+  void SetProgress(int percent) override {
+    events.push_back("progress " + std::to_string(percent));
+  }
   void SetFifoButtonEnabled(bool write, bool enabled) override {
     events.push_back(std::string("fifo ") + (write ? "write " : "read ") + (enabled ? "1" : "0"));
   }

@@ -20,28 +20,55 @@ struct WriteCase {
 TEST_F(RegisterRowsTest, WriteSendsPageSelectAndValueAndLogsTheRow) {
   const std::string z28(28, '0');
   const std::vector<WriteCase> cases = {
-      {0, 0, {}, {"$WC000020"}, " > Load to Address(0)   0x0020h\r\n ... Ok\r\n",
+      {0,
+       0,
+       {},
+       {"$WC000020"},
+       " > Load to Address(0)   0x0020h\r\n ... Ok\r\n",
        "Write Register Completed"},
-      {0, 10, {}, {"$WC0A1890"}, " > Load to Address(10)   0x1890h\r\n ... Ok\r\n",
+      {0,
+       10,
+       {},
+       {"$WC0A1890"},
+       " > Load to Address(10)   0x1890h\r\n ... Ok\r\n",
        "Write Register Completed"},
-      {1, 13, {}, {"$WC07D000", "$WC08403F"},
-       " > Load to Address Page A(13)   0x403Fh\r\n ... Ok\r\n", "Write Register Completed"},
-      {2, 3, {}, {"$WC070180", "$WC091800"},
-       " > Load to Address Page B(3)   0x1800h\r\n ... Ok\r\n", "Write Register Completed"},
-      {2, 9, {{"Text_PagePB9_15", "FF"}, {"Text_PagePB9_0", "11"}},
+      {1,
+       13,
+       {},
+       {"$WC07D000", "$WC08403F"},
+       " > Load to Address Page A(13)   0x403Fh\r\n ... Ok\r\n",
+       "Write Register Completed"},
+      {2,
+       3,
+       {},
+       {"$WC070180", "$WC091800"},
+       " > Load to Address Page B(3)   0x1800h\r\n ... Ok\r\n",
+       "Write Register Completed"},
+      {2,
+       9,
+       {{"Text_PagePB9_15", "FF"}, {"Text_PagePB9_0", "11"}},
        {"$WC070480", "$WB0910FF" + z28 + "11"},
-       " > Load to Address B(9)   0xFF" + z28 + "11h\r\n ... Ok\r\n", "Write Bytes Register..."},
-      {2, 10, {{"Text_PagePB10_14", "3C"}},
+       " > Load to Address B(9)   0xFF" + z28 + "11h\r\n ... Ok\r\n",
+       "Write Bytes Register..."},
+      {2,
+       10,
+       {{"Text_PagePB10_14", "3C"}},
        {"$WC070500", "$WB0910003C" + z28},
        " > Load to Address B(10)   0x003C" + z28 + "h\r\n ... Ok\r\n",
        "Write Bytes Register..."},
       // The nonce's log line has no "B".
-      {2, 12, {{"Text_PagePB12_16", "A5"}}, {"$WC070600", "$WB0911A5" + z28 + "0000"},
+      {2,
+       12,
+       {{"Text_PagePB12_16", "A5"}},
+       {"$WC070600", "$WB0911A5" + z28 + "0000"},
        " > Load to Address(12)   0xA5" + z28 + "0000h\r\n ... Ok\r\n",
        "Write Bytes Register..."},
       // Button one, two and the long button: the long button goes first.
-      {2, 14, {{"Text_PagePB14_0", "1"}, {"Text_PagePB14_8", "2"}, {"Text_PagePB14_16", "3"}},
-       {"$WC070700", "$WB0903030201"}, " > Load to Address B(14)   0x030201h\r\n ... Ok\r\n",
+      {2,
+       14,
+       {{"Text_PagePB14_0", "1"}, {"Text_PagePB14_8", "2"}, {"Text_PagePB14_16", "3"}},
+       {"$WC070700", "$WB0903030201"},
+       " > Load to Address B(14)   0x030201h\r\n ... Ok\r\n",
        "Write Bytes Register..."},
   };
   for (const WriteCase& c : cases) {
@@ -166,8 +193,8 @@ TEST_F(RegisterRowsTest, DashRowsDoNothing) {
   panel.SetLogText("kept");
   panel.SetStatus("kept too");
   const std::vector<std::pair<int, int>> writes = {{0, 8}, {0, 9}, {0, 16}};
-  const std::vector<std::pair<int, int>> reads = {{0, 1}, {0, 16}, {1, 0}, {1, 14}, {2, 12},
-                                                  {2, 20}};
+  const std::vector<std::pair<int, int>> reads = {{0, 1},  {0, 16}, {1, 0},
+                                                  {1, 14}, {2, 12}, {2, 20}};
   for (auto [g, r] : writes) {
     ops.WriteRow(g, r);
     EXPECT_EQ(ops.LastResult(), OpResult::NotAvailable);

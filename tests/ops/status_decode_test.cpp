@@ -30,7 +30,8 @@ TEST(StatusDecode, FieldLinesOfARegister) {
       {Group::PageB, 5, 0xFF00, "FCF=0 [0]\r\nFC1BTX=255 [11111111]\r\n"},
       {Group::PageB, 5, 0x0003, "FCF=3 [11]\r\nFC1BTX=0 [0]\r\n"},
       {Group::PageB, 0, 0x0037, "ID[15:0]=55 [0000000000110111]\r\n"},
-      {Group::PageB, 13, 0x03FF, "RF_CMD[6:0]=127 [1111111]\r\nRF_FLAG=1 [1]\r\nRF_CMD_SEL[1:0]=3 [11]\r\n"},
+      {Group::PageB, 13, 0x03FF,
+       "RF_CMD[6:0]=127 [1111111]\r\nRF_FLAG=1 [1]\r\nRF_CMD_SEL[1:0]=3 [11]\r\n"},
       // Registers that report nothing.
       {Group::Main, 0x01, 0xFFFF, ""},
       {Group::PageB, 9, 0xFFFF, ""},
@@ -53,7 +54,8 @@ TEST(StatusDecode, ModeControlPrintsFifteenFieldsAdcmFirstWwseLast) {
 TEST(StatusDecode, TableCoversExactlyTheReadableRegistersWithFields) {
   for (const RegisterDesc& r : RegisterTable()) {
     if (r.slot == 16) continue;
-    const bool bytes = r.group == Group::PageB && (r.number == 9 || r.number == 10 || r.number == 14);
+    const bool bytes =
+        r.group == Group::PageB && (r.number == 9 || r.number == 10 || r.number == 14);
     SCOPED_TRACE(r.listCaption);
     EXPECT_EQ(!StatusFields(r.group, r.number).empty(), r.readable && !bytes);
   }

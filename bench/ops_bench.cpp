@@ -1,0 +1,134 @@
+// Load All and Init. RF against rfreg-sim at 57600 baud, as a ratio to the time the
+// bytes need on the wire (10 bits a byte, both directions; Init. RF adds its fixed
+// calibration delays). Prints the figures with their targets.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/qt_serial_link.h"
+#include "model/startup.h"
+#include "ops/operations.h"
+#include "synth/synth.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kBaud = 57600;
+constexpr int kRuns = 5;
+
+// rfreg-sim on a pty; the pty path it prints once it serves.
+class Sim {
+ public:
+  Sim() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    std::vector<std::string> args = {RFREG_SIM_PROGRAM, "--baud", "57600"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    out_ = fds[0];
+    char c = 0;
+    pollfd fd{out_, POLLIN, 0};
+    while (pid_ > 0 && ::poll(&fd, 1, 5000) > 0 && ::read(out_, &c, 1) == 1 && c != '\n') {
+      path_ += c;
+    }
+  }
+  ~Sim() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string path_;
+};
+
+struct Sample {
+  double seconds;
+  size_t bytes;
+};
+
+// Runs `op` kRuns times; each run's time and the bytes it put on the wire.
+std::vector<Sample> Measure(rfreg::Operations& ops, const std::function<void()>& op) {
+  size_t bytes = 0;
+  ops.protocol().SetTrace(
+      [&bytes](rfreg::TraceDirection, const rfreg::Bytes& b) { bytes += b.size(); });
+  std::vector<Sample> samples;
+  for (int i = 0; i < kRuns; ++i) {
+    bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    op();
+    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+    samples.push_back({t.count(), bytes});
+  }
+  ops.protocol().SetTrace(nullptr);
+  return samples;
+}
+
+bool Report(const char* name, const std::vector<Sample>& samples, double fixedDelay,
+            double target) {
+  std::vector<double> ratios;
+  for (const Sample& s : samples) {
+    ratios.push_back(s.seconds / (static_cast<double>(s.bytes) * 10 / kBaud + fixedDelay));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const Sample& first = samples.front();
+  const double bound = static_cast<double>(first.bytes) * 10 / kBaud + fixedDelay;
+  std::printf(
+      "%-10s %5zu bytes  bound %7.1f ms  median %7.1f ms  ratio %.3f (best %.3f)  "
+      "target <= %.2f  %s\n",
+      name, first.bytes, bound * 1000, ratios[ratios.size() / 2] * bound * 1000,
+      ratios[ratios.size() / 2], ratios.front(), target,
+      ratios[ratios.size() / 2] <= target ? "met" : "MISSED");
+  return ratios[ratios.size() / 2] <= target;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Sim sim;
+  if (sim.path().empty()) {
+    std::fprintf(stderr, "ops_bench: rfreg-sim did not start\n");
+    return 2;
+  }
+  rfreg::Panel panel;
+  rfreg::AttachCalculator(panel);
+  rfreg::StartUp(panel);
+  rfreg::QuietHost host;
+  rfreg::Operations ops(panel, host);
+  ops.AutoScan({sim.path()}, rfreg::OpenQtSerialLink);
+  if (!ops.link().DeviceFound) {
+    std::fprintf(stderr, "ops_bench: no board on %s\n", sim.path().c_str());
+    return 2;
+  }
+  std::printf("ops_bench: start-up settings, rfreg-sim at 57600 baud, median of %d runs\n", kRuns);
+  bool met = Report("Load All", Measure(ops, [&] { ops.LoadAll(); }), 0.0, 1.05);
+  // The RF frequency 433.2 lies outside the band: 10 + 10 + 100 ms of fixed delays.
+  met &= Report("Init. RF", Measure(ops, [&] { ops.InitRF(); }), 0.120, 1.10);
+  return met ? 0 : 1;
+}
