@@ -3,7 +3,7 @@
 #include <iostream>
 #include <memory>
 
-#include "cli/board_session.h"
+#include "cli/board_run.h"
 #include "cli/commands.h"
 #include "cli/settings_io.h"
 #include "model/fields.h"

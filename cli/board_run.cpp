@@ -1,4 +1,4 @@
-#include "cli/board_session.h"
+#include "cli/board_run.h"
 
 #include <chrono>
 #include <fstream>
@@ -42,9 +42,9 @@ std::string Escaped(const Bytes& bytes) {
 }
 
 // Everything one command needs, alive for its run.
-class Session {
+class BoardRun {
  public:
-  explicit Session(const BoardArgs& args) : args_(args), ops_(settings_.panel, host_) {}
+  explicit BoardRun(const BoardArgs& args) : args_(args), ops_(settings_.panel, host_) {}
 
   // Settings and trace; false (exit code 2 set) on a file error.
   bool Prepare(Context& ctx) {
@@ -143,32 +143,32 @@ void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig) {
 
 void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare,
                      const Operation& operation) {
-  Session session(args);
-  if (!session.Prepare(ctx)) return;
-  if (prepare && !prepare(session.ops())) {
+  BoardRun run(args);
+  if (!run.Prepare(ctx)) return;
+  if (prepare && !prepare(run.ops())) {
     ctx.exitCode = 2;
     return;
   }
-  if (!session.Scan()) {
-    session.Print();
+  if (!run.Scan()) {
+    run.Print();
     ctx.exitCode = 1;
     return;
   }
-  operation(session.ops());
-  session.Print();
-  ctx.exitCode = ExitCode(session.ops().LastResult());
-  if (session.ops().LastResult() == OpResult::NotAvailable) {
+  operation(run.ops());
+  run.Print();
+  ctx.exitCode = ExitCode(run.ops().LastResult());
+  if (run.ops().LastResult() == OpResult::NotAvailable) {
     std::cerr << "rfreg-cli: there is nothing to do on that row (\"----\")\n";
   }
 }
 
 void RunScan(Context& ctx, const BoardArgs& args) {
-  Session session(args);
-  if (!session.Prepare(ctx)) return;
-  const bool found = session.Scan();
-  std::cout << "status: " << session.ops().panel().Status() << "\n";
+  BoardRun run(args);
+  if (!run.Prepare(ctx)) return;
+  const bool found = run.Scan();
+  std::cout << "status: " << run.ops().panel().Status() << "\n";
   if (found) {
-    std::cout << "port: " << session.ops().protocol().Link()->Name() << "\n";
+    std::cout << "port: " << run.ops().protocol().Link()->Name() << "\n";
   }
   ctx.exitCode = found ? 0 : 1;
 }
