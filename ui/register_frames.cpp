@@ -100,7 +100,13 @@ void BuildByteRow(ControlBinder& binder, const RegisterDesc& r, QGroupBox* box) 
     }
     for (int k = count - 1; k >= 0; --k) {
       const std::string name = std::string(layout->array) + "_" + std::to_string(k);
-      if (QWidget* w = binder.Control(name, box)) grid->addWidget(w, 1, column(k), Qt::AlignHCenter);
+      QWidget* w = binder.Control(name, box);
+      if (w == nullptr) continue;
+      for (const ByteSpan& s : layout->captions) {
+        if (k > s.first || k < s.last) continue;
+        w->setToolTip(QString("%1\nbyte %2, bits %3:%4").arg(s.text).arg(k).arg(8 * k + 7).arg(8 * k));
+      }
+      grid->addWidget(w, 1, column(k), Qt::AlignHCenter);
     }
   }
   auto* outer = new QVBoxLayout(box);
@@ -113,7 +119,11 @@ QWidget* BuildIdFifoFrame(ControlBinder& binder, QGroupBox* frame) {
   idBox->setObjectName("Frame_IDControl");
   auto* idGrid = new QGridLayout(idBox);
   idGrid->addWidget(new QLabel("ID code (Hibyte ->lowbyte)", idBox), 0, 0, 1, 8);
-  for (int k = 7; k >= 0; --k) idGrid->addWidget(binder.Control("Text_IDcode_" + std::to_string(k), idBox), 1, 7 - k);
+  for (int k = 7; k >= 0; --k) {
+    QWidget* w = binder.Control("Text_IDcode_" + std::to_string(k), idBox);
+    w->setToolTip(QString("ID code byte %1%2").arg(k).arg(k == 7 ? " (high byte, sent first)" : ""));
+    idGrid->addWidget(w, 1, 7 - k);
+  }
   auto* idButtons = new QHBoxLayout;
   idButtons->addWidget(MakeCommandButton("Cmd_ReadID", idBox));
   idButtons->addWidget(MakeCommandButton("Cmd_WriteID", idBox));

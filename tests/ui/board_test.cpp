@@ -142,6 +142,8 @@ TEST_F(SimBoardTest, LoadAllDisablesBoardControlsWhileItRuns) {
   }
   EXPECT_TRUE(Action("mExit")->isEnabled());
   EXPECT_EQ(BoardMain(0x0B), 0x500B);
+  // The last row Load All wrote stays marked in the Load column.
+  EXPECT_TRUE(Get<QListView>("List3_0")->selectionModel()->isRowSelected(15, {}));
 }
 
 TEST_F(SimBoardTest, CloseDuringAnOperationWaitsForItsEnd) {
