@@ -92,12 +92,14 @@ void BuildByteRow(ControlBinder& binder, const RegisterDesc& r, QGroupBox* box) 
   const int count = r.byteCount;
   auto column = [count](int boxIndex) { return count - 1 - boxIndex; };
   if (layout != nullptr) {
-    for (const ByteSpan& s : layout->captions) {
-      grid->addWidget(new QLabel(s.text, box), 0, column(s.first), 1, s.first - s.last + 1, Qt::AlignHCenter);
-    }
-    for (const ByteSpan& s : layout->bitLabels) {
-      grid->addWidget(new QLabel(s.text, box), 2, column(s.first), 1, s.first - s.last + 1, Qt::AlignHCenter);
-    }
+    // Texts over several boxes are centred on them; a text over one box starts at it.
+    auto place = [&](const ByteSpan& s, int row) {
+      const int span = s.first - s.last + 1;
+      grid->addWidget(new QLabel(s.text, box), row, column(s.first), 1, span,
+                      span > 1 ? Qt::AlignHCenter : Qt::AlignLeft);
+    };
+    for (const ByteSpan& s : layout->captions) place(s, 0);
+    for (const ByteSpan& s : layout->bitLabels) place(s, 2);
     for (int k = count - 1; k >= 0; --k) {
       const std::string name = std::string(layout->array) + "_" + std::to_string(k);
       QWidget* w = binder.Control(name, box);
@@ -106,9 +108,10 @@ void BuildByteRow(ControlBinder& binder, const RegisterDesc& r, QGroupBox* box) 
         if (k > s.first || k < s.last) continue;
         w->setToolTip(QString("%1\nbyte %2, bits %3:%4").arg(s.text).arg(k).arg(8 * k + 7).arg(8 * k));
       }
-      grid->addWidget(w, 1, column(k), Qt::AlignHCenter);
+      grid->addWidget(w, 1, column(k), Qt::AlignLeft);
     }
   }
+  grid->setColumnStretch(count, 1);
   auto* outer = new QVBoxLayout(box);
   outer->addLayout(grid);
   outer->addStretch(1);

@@ -1,0 +1,49 @@
+// The rfreg program itself: its options and the simulated board it can start.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct Result {
+  int exitCode = -1;
+  QString out;
+};
+
+Result RunRfreg(const QStringList& args) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  process.setProcessEnvironment(env);
+  process.start(RFREG_PROGRAM, args);
+  Result r;
+  if (!process.waitForFinished(20000)) {
+    process.kill();
+    process.waitForFinished();
+    return r;
+  }
+  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  r.out = QString::fromUtf8(process.readAllStandardOutput());
+  return r;
+}
+
+TEST(AppTest, HelpNamesTheOptions) {
+  const Result r = RunRfreg({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.contains("--sim")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("--port <name>")) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("--screenshot"));
+}
+
+TEST(AppTest, StartsWithTheSimulatedBoard) {
+  const Result r = RunRfreg({"--sim", "--port", "/dev/rfreg-test-none", "--exit-when-shown"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.toStdString(), "shown\n");
+}
+
+TEST(AppTest, UnknownOptionIsRefused) {
+  EXPECT_NE(RunRfreg({"--no-such-option"}).exitCode, 0);
+}
+
+}  // namespace
