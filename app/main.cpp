@@ -28,14 +28,17 @@ int main(int argc, char* argv[]) {
       "Register editor for the RF transceiver on its evaluation board.\n"
       "Choose Auto Scan on the \"Strobe Command\" tab to find the board.");
   parser.addHelpOption();
-  const QCommandLineOption simOption(
-      "sim", "Start a simulated evaluation board (57600 baud, on a pseudo-terminal) and add it to the port list.");
-  const QCommandLineOption portOption("port", "Add the port <name> to the port list; may be given more than once.",
-                                      "name");
+  const QCommandLineOption simOption("sim",
+                                     "Start a simulated evaluation board (57600 baud, on a "
+                                     "pseudo-terminal) and add it to the port list.");
+  const QCommandLineOption portOption(
+      "port", "Add the port <name> to the port list; may be given more than once.", "name");
   // For layout review and benchmarks; not part of the user's interface.
-  QCommandLineOption screenshotOption("screenshot", "Save pictures of the window into <dir> and quit.", "dir");
+  QCommandLineOption screenshotOption("screenshot",
+                                      "Save pictures of the window into <dir> and quit.", "dir");
   screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
-  QCommandLineOption shownOption("exit-when-shown", "Print \"shown\" once the window is shown and quit.");
+  QCommandLineOption shownOption("exit-when-shown",
+                                 "Print \"shown\" once the window is shown and quit.");
   shownOption.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOptions({simOption, portOption, screenshotOption, shownOption});
   parser.process(app);
@@ -47,7 +50,8 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(simOption)) {
     simulator = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
     if (!simulator->Start()) {
-      std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n", simulator->Error().c_str());
+      std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n",
+                   simulator->Error().c_str());
       return 1;
     }
     request.named.push_back(simulator->SlavePath());
@@ -55,7 +59,8 @@ int main(int argc, char* argv[]) {
   std::vector<rfreg::PortInfo> ports = rfreg::ListPorts(request);
   if (simulator) {
     for (rfreg::PortInfo& port : ports) {
-      if (port.name == simulator->SlavePath() && port.description.empty()) port.description = kSimDescription;
+      if (port.name == simulator->SlavePath() && port.description.empty())
+        port.description = kSimDescription;
     }
   }
 

@@ -62,7 +62,8 @@ Run StartOnce(const char* program) {
   std::string seen;
   char buffer[256];
   ssize_t n = 0;
-  while (seen.find("shown\n") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0) {
+  while (seen.find("shown\n") == std::string::npos &&
+         (n = read(out[0], buffer, sizeof buffer)) > 0) {
     seen.append(buffer, static_cast<size_t>(n));
   }
   const auto shown = std::chrono::steady_clock::now();
@@ -70,7 +71,8 @@ Run StartOnce(const char* program) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  run.ok = seen.find("shown\n") != std::string::npos && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.ok =
+      seen.find("shown\n") != std::string::npos && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.shownMs = std::chrono::duration<double, std::milli>(shown - start).count();
   run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
   return run;
@@ -97,8 +99,10 @@ int main() {
   std::sort(times.begin(), times.end());
   const double median = times[times.size() / 2];
   std::printf("rfreg start-up, offscreen, %d runs (the first warms the file cache)\n", kRuns);
-  std::printf("  process start to window shown: median %.0f ms, min %.0f ms, max %.0f ms  (target < %.0f ms) %s\n",
-              median, times.front(), times.back(), kTargetMs, median < kTargetMs ? "ok" : "MISSED");
+  std::printf(
+      "  process start to window shown: median %.0f ms, min %.0f ms, max %.0f ms  (target < %.0f "
+      "ms) %s\n",
+      median, times.front(), times.back(), kTargetMs, median < kTargetMs ? "ok" : "MISSED");
   std::printf("  peak resident memory: %.1f MB  (target < %.0f MB) %s\n", peak, kTargetMb,
               peak < kTargetMb ? "ok" : "MISSED");
   return 0;

@@ -23,15 +23,18 @@ struct CalculatorRow {
 };
 
 constexpr CalculatorRow kCalculatorRows[] = {
-    {"Crystal Freq ", "crystal_freq", true}, {"Compare Freq", "compare_freq", true},
-    {"RF Freq", "RF_freq", true},            {"R Counter ", "rcounter", false},
+    {"Crystal Freq ", "crystal_freq", true},
+    {"Compare Freq", "compare_freq", true},
+    {"RF Freq", "RF_freq", true},
+    {"R Counter ", "rcounter", false},
     {"N Counter", "ncounter", false},
 };
 
 QLabel* ResultLabel(QLabel* label) {
   label->setFrameShape(QFrame::StyledPanel);
   label->setFrameShadow(QFrame::Sunken);
-  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("201.333333333333")) + 8);
+  label->setMinimumWidth(
+      label->fontMetrics().horizontalAdvance(QStringLiteral("201.333333333333")) + 8);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
@@ -63,7 +66,8 @@ QWidget* CommandTabs::BuildFrequencyTab(ControlBinder& binder) {
     grid->addWidget(new QLabel(r.caption, frame), row, 0);
     for (int i = 0; i < 2; ++i) {
       const std::string name = std::string(r.name) + "_" + std::to_string(i);
-      QWidget* cell = r.input ? binder.Control(name, frame) : ResultLabel(binder.Label(name, frame));
+      QWidget* cell =
+          r.input ? binder.Control(name, frame) : ResultLabel(binder.Label(name, frame));
       grid->addWidget(cell, row, 1 + i);
     }
     ++row;

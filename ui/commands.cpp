@@ -38,12 +38,15 @@ constexpr std::array kButtons{
 
 }  // namespace
 
-std::span<const CommandButton> CommandButtons() { return kButtons; }
+std::span<const CommandButton> CommandButtons() {
+  return kButtons;
+}
 
 QPushButton* MakeCommandButton(std::string_view name, QWidget* parent) {
   for (const CommandButton& b : kButtons) {
     if (b.name != name) continue;
-    auto* button = new QPushButton(QString::fromUtf8(b.caption.data(), static_cast<qsizetype>(b.caption.size())), parent);
+    auto* button = new QPushButton(
+        QString::fromUtf8(b.caption.data(), static_cast<qsizetype>(b.caption.size())), parent);
     button->setObjectName(QString::fromUtf8(b.name.data(), static_cast<qsizetype>(b.name.size())));
     button->setAutoDefault(false);
     return button;

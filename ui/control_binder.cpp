@@ -12,7 +12,9 @@ namespace rfreg::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 QString ToolTip(const FieldDesc& f) {
   QString name = Q(f.label);
@@ -68,7 +70,8 @@ QWidget* ControlBinder::Create(int id, QWidget* parent) {
       }
       box->setCurrentIndex(c.option);
       box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-      connect(box, &QComboBox::activated, this, [this, id](int index) { panel_.SetOption(id, index); });
+      connect(box, &QComboBox::activated, this,
+              [this, id](int index) { panel_.SetOption(id, index); });
       widget = box;
       break;
     }
@@ -103,7 +106,8 @@ QLabel* ControlBinder::Label(const std::string& name, QWidget* parent) {
 }
 
 void ControlBinder::ControlChanged(int id) {
-  if (id >= 0 && id < static_cast<int>(widgets_.size()) && widgets_[static_cast<size_t>(id)]) Show(id);
+  if (id >= 0 && id < static_cast<int>(widgets_.size()) && widgets_[static_cast<size_t>(id)])
+    Show(id);
 }
 
 void ControlBinder::Show(int id) {

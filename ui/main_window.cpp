@@ -30,7 +30,9 @@ namespace rfreg::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // The log keeps CR LF line ends; the text box shows plain line breaks.
 QString DisplayText(std::string_view text) {
@@ -73,7 +75,9 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   setFixedSize(sizeHint());
 }
 
-MainWindow::~MainWindow() { panel_.RemoveObserver(this); }
+MainWindow::~MainWindow() {
+  panel_.RemoveObserver(this);
+}
 
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("File");
@@ -133,7 +137,8 @@ QWidget* MainWindow::BuildCentral() {
 
 void MainWindow::ConnectCommands() {
   for (const CommandButton& command : CommandButtons()) {
-    auto* button = findChild<QPushButton*>(QString::fromUtf8(command.name.data(), static_cast<qsizetype>(command.name.size())));
+    auto* button = findChild<QPushButton*>(
+        QString::fromUtf8(command.name.data(), static_cast<qsizetype>(command.name.size())));
     if (button == nullptr) continue;
     boardButtons_.push_back(button);
     connect(button, &QPushButton::clicked, this, [this, &command] { RunCommand(command); });
@@ -190,9 +195,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // --- Panel notifications -------------------------------------------------------
 
-void MainWindow::ControlChanged(int id) { binder_->ControlChanged(id); }
+void MainWindow::ControlChanged(int id) {
+  binder_->ControlChanged(id);
+}
 
-void MainWindow::RowChanged(int slot) { lists_->RowChanged(slot); }
+void MainWindow::RowChanged(int slot) {
+  lists_->RowChanged(slot);
+}
 
 void MainWindow::LabelChanged(const std::string& name) {
   if (name == "caption") {
@@ -208,12 +217,15 @@ void MainWindow::LogChanged() {
   log_->setPlainText(DisplayText(text));
   // The caret sits where the core's insertion point is, as the log box's would.
   QTextCursor cursor = log_->textCursor();
-  cursor.setPosition(static_cast<int>(DisplayText(std::string_view(text).substr(0, insert)).size()));
+  cursor.setPosition(
+      static_cast<int>(DisplayText(std::string_view(text).substr(0, insert)).size()));
   log_->setTextCursor(cursor);
   log_->ensureCursorVisible();
 }
 
-void MainWindow::StatusChanged() { status_->setText(Q(panel_.Status())); }
+void MainWindow::StatusChanged() {
+  status_->setText(Q(panel_.Status()));
+}
 
 void MainWindow::SelectionChanged() {
   lists_->SelectionChanged();
@@ -313,7 +325,9 @@ void MainWindow::ShowProgress(bool visible) {
   }
 }
 
-void MainWindow::SetProgress(int percent) { progress_->SetPercent(percent); }
+void MainWindow::SetProgress(int percent) {
+  progress_->SetPercent(percent);
+}
 
 void MainWindow::SetFifoButtonEnabled(bool write, bool enabled) {
   fifoEnabled_[write ? 1 : 0] = enabled;
@@ -321,6 +335,8 @@ void MainWindow::SetFifoButtonEnabled(bool write, bool enabled) {
   if (auto* button = findChild<QPushButton*>(name)) button->setEnabled(enabled && !ops_->Busy());
 }
 
-void MainWindow::Pump() { QCoreApplication::processEvents(); }
+void MainWindow::Pump() {
+  QCoreApplication::processEvents();
+}
 
 }  // namespace rfreg::ui

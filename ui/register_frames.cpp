@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kIdFifoSlot = 16;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // Boxes `first` (left) down to `last` of a byte row, with a text over or under them.
 struct ByteSpan {
@@ -52,7 +54,8 @@ QString NameText(const FieldDesc& f) {
 }
 
 // Rows of bit label, control and name label; consecutive seed bits share one row.
-void BuildFieldRows(const rfreg::Panel& panel, ControlBinder& binder, int reg, int rowHeight, QGroupBox* box) {
+void BuildFieldRows(const rfreg::Panel& panel, ControlBinder& binder, int reg, int rowHeight,
+                    QGroupBox* box) {
   const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
   const std::vector<int>& ids = panel.FieldControls(reg);
   auto* grid = new QGridLayout(box);
@@ -106,7 +109,8 @@ void BuildByteRow(ControlBinder& binder, const RegisterDesc& r, QGroupBox* box) 
       if (w == nullptr) continue;
       for (const ByteSpan& s : layout->captions) {
         if (k > s.first || k < s.last) continue;
-        w->setToolTip(QString("%1\nbyte %2, bits %3:%4").arg(s.text).arg(k).arg(8 * k + 7).arg(8 * k));
+        w->setToolTip(
+            QString("%1\nbyte %2, bits %3:%4").arg(s.text).arg(k).arg(8 * k + 7).arg(8 * k));
       }
       grid->addWidget(w, 1, column(k), Qt::AlignLeft);
     }
@@ -124,7 +128,8 @@ QWidget* BuildIdFifoFrame(ControlBinder& binder, QGroupBox* frame) {
   idGrid->addWidget(new QLabel("ID code (Hibyte ->lowbyte)", idBox), 0, 0, 1, 8);
   for (int k = 7; k >= 0; --k) {
     QWidget* w = binder.Control("Text_IDcode_" + std::to_string(k), idBox);
-    w->setToolTip(QString("ID code byte %1%2").arg(k).arg(k == 7 ? " (high byte, sent first)" : ""));
+    w->setToolTip(
+        QString("ID code byte %1%2").arg(k).arg(k == 7 ? " (high byte, sent first)" : ""));
     idGrid->addWidget(w, 1, 7 - k);
   }
   auto* idButtons = new QHBoxLayout;

@@ -27,7 +27,8 @@ int ValueColumnX(const Panel& panel, const QFontMetrics& fm) {
   for (int g = 0; g < 3; ++g) {
     const ListGroup& list = panel.List(g);
     for (int slot : list.slots) {
-      widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(panel.RegListName[static_cast<size_t>(slot)])));
+      widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(
+                                    panel.RegListName[static_cast<size_t>(slot)])));
     }
   }
   return widest + fm.horizontalAdvance(QStringLiteral("    "));
@@ -38,7 +39,8 @@ class TabStopDelegate : public QStyledItemDelegate {
  public:
   TabStopDelegate(int valueX, QObject* parent) : QStyledItemDelegate(parent), valueX_(valueX) {}
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const QString text = opt.text;
@@ -48,7 +50,8 @@ class TabStopDelegate : public QStyledItemDelegate {
     QStyle* style = widget != nullptr ? widget->style() : nullptr;
     if (style == nullptr) return;
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
+    const QRect r =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
     const bool selected = (opt.state & QStyle::State_Selected) != 0;
     painter->save();
     painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
@@ -83,8 +86,9 @@ class RegisterListModel : public QAbstractListModel {
     const ListGroup& list = panel_.List(group_);
     const auto row = static_cast<size_t>(index.row());
     if (role == Qt::DisplayRole) {
-      const std::vector<std::string>& texts =
-          column_ == kRegister ? list.rows : column_ == kWrite ? list.write : list.read;
+      const std::vector<std::string>& texts = column_ == kRegister ? list.rows
+                                              : column_ == kWrite  ? list.write
+                                                                   : list.read;
       return row < texts.size() ? QString::fromStdString(texts[row]) : QString();
     }
     if (role == Qt::ForegroundRole && column_ == kRegister) return kRegisterText;

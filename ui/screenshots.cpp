@@ -28,7 +28,8 @@ bool Save(QWidget& widget, const QDir& dir, const QString& name, QString* error)
 QString FrameFileName(const RegisterDesc& r) {
   static constexpr const char* kGroup[] = {"main", "pagea", "pageb"};
   const std::string id = RegisterId(r);
-  const QString suffix = id.empty() ? QStringLiteral("idfifo") : QString::fromStdString(id.substr(id.size() - 2));
+  const QString suffix =
+      id.empty() ? QStringLiteral("idfifo") : QString::fromStdString(id.substr(id.size() - 2));
   return QString(kGroup[static_cast<int>(r.group)]) + "-" + suffix;
 }
 

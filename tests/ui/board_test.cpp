@@ -26,7 +26,8 @@ class NoBoardTest : public WindowFixture {
 };
 
 TEST_F(NoBoardTest, BoardButtonsShowTheGuardBox) {
-  for (const char* button : {"Cmd_Reset", "Cmd_Strobe_2", "Cmd_loadall", "Cmd_WriteID", "Cmd_ReadFromFIFO"}) {
+  for (const char* button :
+       {"Cmd_Reset", "Cmd_Strobe_2", "Cmd_loadall", "Cmd_WriteID", "Cmd_ReadFromFIFO"}) {
     DialogScript dialogs;
     dialogs.Then(DialogScript::Press(QMessageBox::Ok));
     Click(button);
@@ -64,7 +65,8 @@ class SimBoardTest : public WindowFixture {
   void SetUp() override {
     server = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
     ASSERT_TRUE(server->Start()) << server->Error();
-    Open({{{"/dev/rfreg-no-such-port", ""}, {server->SlavePath(), "simulated board"}}, &OpenQtSerialLink});
+    Open({{{"/dev/rfreg-no-such-port", ""}, {server->SlavePath(), "simulated board"}},
+          &OpenQtSerialLink});
   }
   void TearDown() override {
     WindowFixture::TearDown();
@@ -137,7 +139,8 @@ TEST_F(SimBoardTest, LoadAllDisablesBoardControlsWhileItRuns) {
   EXPECT_FALSE(during.exit);
   EXPECT_TRUE(during.field);
 
-  for (const char* name : {"Cmd_loadall", "Cmd_Strobe_1", "Cmd_WritetoFIFO", "List3_0", "List4_2"}) {
+  for (const char* name :
+       {"Cmd_loadall", "Cmd_Strobe_1", "Cmd_WritetoFIFO", "List3_0", "List4_2"}) {
     EXPECT_TRUE(Widget(name)->isEnabled()) << name;
   }
   EXPECT_TRUE(Action("mExit")->isEnabled());

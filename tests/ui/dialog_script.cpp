@@ -14,7 +14,9 @@ DialogScript::DialogScript() {
   timer_.start(5);
 }
 
-DialogScript::~DialogScript() { timer_.stop(); }
+DialogScript::~DialogScript() {
+  timer_.stop();
+}
 
 DialogScript& DialogScript::Then(Answer answer) {
   answers_.push_back(std::move(answer));
@@ -59,7 +61,9 @@ void DialogScript::Poll() {
 DialogScript::Answer DialogScript::Press(int standardButton) {
   return [standardButton](QDialog* dialog) {
     auto* box = qobject_cast<QMessageBox*>(dialog);
-    QAbstractButton* button = box != nullptr ? box->button(static_cast<QMessageBox::StandardButton>(standardButton)) : nullptr;
+    QAbstractButton* button =
+        box != nullptr ? box->button(static_cast<QMessageBox::StandardButton>(standardButton))
+                       : nullptr;
     if (button != nullptr) {
       button->click();
     } else {

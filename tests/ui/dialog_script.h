@@ -15,14 +15,14 @@ class QDialog;
 namespace rfreg::uitest {
 
 struct SeenDialog {
-  QString type;         // "QMessageBox", "QFileDialog", "rfreg::ui::AboutDialog"
+  QString type;  // "QMessageBox", "QFileDialog", "rfreg::ui::AboutDialog"
   QString title;
   QString text;         // message box text
   int icon = -1;        // QMessageBox::Icon
   QStringList buttons;  // message box button texts, in order
   QStringList labels;   // texts of the dialog's own labels, in creation order
   QStringList nameFilters;
-  bool save = false;    // a save dialog
+  bool save = false;      // a save dialog
   bool answered = false;  // false: no answer was queued and the dialog was rejected
 };
 

@@ -1,7 +1,7 @@
 // The core's dialog filters as Qt name filters.
-#include <gtest/gtest.h>
-
 #include "ui/file_filter.h"
+
+#include <gtest/gtest.h>
 
 namespace rfreg::ui {
 namespace {

@@ -13,7 +13,9 @@ namespace {
 
 class StartUpTest : public WindowFixture {
  protected:
-  void SetUp() override { Open({{{"/dev/ttyUSB0", "FT232R USB UART"}, {"/dev/pts/7", ""}}, nullptr}); }
+  void SetUp() override {
+    Open({{{"/dev/ttyUSB0", "FT232R USB UART"}, {"/dev/pts/7", ""}}, nullptr});
+  }
 };
 
 TEST_F(StartUpTest, CaptionAndFixedSize) {
@@ -54,7 +56,8 @@ TEST_F(StartUpTest, RegisterListsShowCaptionsValuesAndMarkers) {
       {4, 2, 20, "----"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Row(c.list, c.group, c.row), c.text) << "List" << c.list << "_" << c.group << " row " << c.row;
+    EXPECT_EQ(Row(c.list, c.group, c.row), c.text)
+        << "List" << c.list << "_" << c.group << " row " << c.row;
   }
 }
 
@@ -96,9 +99,10 @@ TEST_F(StartUpTest, ControlsAreNamedAfterThePanel) {
     const QString name = QString::fromStdString(panel.At(id).name);
     EXPECT_EQ(window->findChildren<QWidget*>(name).size(), 1) << name.toStdString();
   }
-  for (const char* name : {"Cmd_AutoScan", "Cmd_Strobe_0", "Cmd_Strobe_7", "Cmd_Reset", "Cmd_TxFIFORst",
-                           "Cmd_RxFIFORst", "Cmd_loadall", "Cmd_InitRF", "Cmd_ReadID", "Cmd_WriteID",
-                           "Cmd_FileLoadIn", "Cmd_WritetoFIFO", "Cmd_ReadFromFIFO", "Text_list"}) {
+  for (const char* name :
+       {"Cmd_AutoScan", "Cmd_Strobe_0", "Cmd_Strobe_7", "Cmd_Reset", "Cmd_TxFIFORst",
+        "Cmd_RxFIFORst", "Cmd_loadall", "Cmd_InitRF", "Cmd_ReadID", "Cmd_WriteID", "Cmd_FileLoadIn",
+        "Cmd_WritetoFIFO", "Cmd_ReadFromFIFO", "Text_list"}) {
     EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
   }
 }
