@@ -138,11 +138,11 @@ void Panel::BuildLists() {
     ListGroup& list = lists_[static_cast<size_t>(g)];
     if (static_cast<int>(list.rows.size()) <= row) {
       list.rows.resize(static_cast<size_t>(row) + 1);
-      list.slots.resize(static_cast<size_t>(row) + 1);
+      list.rowSlots.resize(static_cast<size_t>(row) + 1);
       list.write.resize(static_cast<size_t>(row) + 1);
       list.read.resize(static_cast<size_t>(row) + 1);
     }
-    list.slots[static_cast<size_t>(row)] = r.slot;
+    list.rowSlots[static_cast<size_t>(row)] = r.slot;
     list.rows[static_cast<size_t>(row)] = r.listCaption;
     list.write[static_cast<size_t>(row)] = r.writable ? "Load" : "----";
     list.read[static_cast<size_t>(row)] = r.readable ? "Read" : "----";

@@ -55,7 +55,7 @@ class PanelObserver {
 
 // Register list rows of one group, as the three side-by-side lists show them.
 struct ListGroup {
-  std::vector<int> slots;          // slot of each row
+  std::vector<int> rowSlots;       // slot of each row
   std::vector<std::string> rows;   // List1: caption, or caption + separator + "0x" + value
   std::vector<std::string> write;  // List3: "Load" / "----"
   std::vector<std::string> read;   // List4: "Read" / "----"

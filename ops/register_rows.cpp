@@ -10,7 +10,6 @@
 namespace rfreg {
 namespace {
 
-constexpr int32_t kPgasMask = 0xF000;  // 0x07 bits 15:12: Page A select
 constexpr int32_t kPgbsMask = 0x0F80;  // 0x07 bits 11:7: Page B select
 constexpr uint8_t kPageARegister = 0x08;
 constexpr uint8_t kPageBRegister = 0x09;

@@ -45,6 +45,8 @@ std::string DataReply(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+std::vector<uint8_t> DefaultId() { return {0x54, 0x75, 0xC5, 0x6A, 0x12, 0x34, 0x56, 0x78}; }
+
 std::vector<uint8_t> DefaultRxFifo() {
   std::vector<uint8_t> fifo(Chip::kFifoSize);
   for (size_t i = 0; i < fifo.size(); ++i) fifo[i] = static_cast<uint8_t>(0xC0 + i);

@@ -23,10 +23,13 @@ struct Fault {
 
 // The default RX FIFO: 0xC0, 0xC1, ... 0xFF, easy to tell from TX data.
 [[nodiscard]] std::vector<uint8_t> DefaultRxFifo();
+// The default ID code 54 75 C5 6A 12 34 56 78 (a function: gcc 12 warns falsely on
+// an initializer-list member default here).
+[[nodiscard]] std::vector<uint8_t> DefaultId();
 
 struct Options {
   // Chip ID code, index 0 = first byte on the wire (the high byte).
-  std::vector<uint8_t> id{0x54, 0x75, 0xC5, 0x6A, 0x12, 0x34, 0x56, 0x78};
+  std::vector<uint8_t> id = DefaultId();
   std::vector<uint8_t> rxFifo = DefaultRxFifo();  // 64 bytes
   bool failFb = false, failVc = false, failVb = false;
   std::vector<Fault> faults;

@@ -31,14 +31,4 @@ QStringList ToQtNameFilters(const std::string& filter) {
   return out;
 }
 
-QString DefaultSuffix(const std::string& filter) {
-  const QStringList parts = QString::fromStdString(filter).split('|');
-  if (parts.size() < 2) return {};
-  const QString first = parts[1].trimmed();
-  if (!first.startsWith("*.") || first.contains(';')) return {};
-  const QString suffix = first.mid(2);
-  if (suffix.isEmpty() || suffix.contains('*') || suffix.contains('?')) return {};
-  return suffix;
-}
-
 }  // namespace rfreg::ui

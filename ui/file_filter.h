@@ -12,7 +12,4 @@ namespace rfreg::ui {
 // "*.*" matches every file, with or without a dot, as it does on Windows.
 QStringList ToQtNameFilters(const std::string& filter);
 
-// "cfg" for a first filter "*.cfg"; empty when the first pattern names no single extension.
-QString DefaultSuffix(const std::string& filter);
-
 }  // namespace rfreg::ui

@@ -279,7 +279,8 @@ std::optional<std::string> MainWindow::FileDialog(const FileDialogRequest& reque
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(ToQtNameFilters(request.filter));
-  if (request.save) dialog.setDefaultSuffix(DefaultSuffix(request.filter));
+  // A name is used exactly as typed, and an existing file is replaced without a question.
+  if (request.save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!request.initialFolder.empty()) dialog.setDirectory(Q(request.initialFolder));
   if (!request.fileName.empty()) dialog.selectFile(Q(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

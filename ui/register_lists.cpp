@@ -26,7 +26,7 @@ int ValueColumnX(const Panel& panel, const QFontMetrics& fm) {
   int widest = 0;
   for (int g = 0; g < 3; ++g) {
     const ListGroup& list = panel.List(g);
-    for (int slot : list.slots) {
+    for (int slot : list.rowSlots) {
       widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(
                                     panel.RegListName[static_cast<size_t>(slot)])));
     }
@@ -192,10 +192,10 @@ QWidget* RegisterLists::BuildTab(int group) {
 
 void RegisterLists::RowChanged(int slot) {
   for (int g = 0; g < 3; ++g) {
-    const std::vector<int>& slots = panel_.List(g).slots;
-    const auto it = std::find(slots.begin(), slots.end(), slot);
-    if (it == slots.end()) continue;
-    models_[kRegister][g]->RowUpdated(static_cast<int>(it - slots.begin()));
+    const std::vector<int>& rowSlots = panel_.List(g).rowSlots;
+    const auto it = std::find(rowSlots.begin(), rowSlots.end(), slot);
+    if (it == rowSlots.end()) continue;
+    models_[kRegister][g]->RowUpdated(static_cast<int>(it - rowSlots.begin()));
     return;
   }
 }

@@ -21,12 +21,5 @@ TEST(FileFilterTest, NameFilters) {
   for (const Case& c : cases) EXPECT_EQ(ToQtNameFilters(c.filter), c.expected) << c.filter;
 }
 
-TEST(FileFilterTest, DefaultSuffixFromTheFirstPattern) {
-  EXPECT_EQ(DefaultSuffix("cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*"), "cfg");
-  EXPECT_EQ(DefaultSuffix("All Files(*.*)|*.*"), "");
-  EXPECT_EQ(DefaultSuffix("Pictures|*.png;*.bmp"), "");
-  EXPECT_EQ(DefaultSuffix("broken"), "");
-}
-
 }  // namespace
 }  // namespace rfreg::ui
