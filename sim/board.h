@@ -83,7 +83,7 @@ class Board {
   std::vector<std::string> frames_;
 };
 
-// The command letters of a frame as fault specifications name them ("WC",
+// The command letters of a frame as --fault names them ("WC",
 // "S0", "F", ...), or "" when the frame names no known command.
 [[nodiscard]] std::string CommandOf(const std::string& frame);
 
