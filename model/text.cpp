@@ -117,7 +117,7 @@ double LeadingNumber(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
   double v = 0;
-  return ScanNumber(text, pos, false, v) == 0 ? 0.0 : v;
+  return ScanNumber(text, pos, true, v) == 0 ? 0.0 : v;
 }
 
 std::optional<double> ParseNumber(std::string_view text) {

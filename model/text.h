@@ -27,8 +27,9 @@ std::optional<std::string> HexValueText(int64_t value, int width);
 std::string HexNoPad(uint64_t value);
 
 // The number written at the start of a text, as a field box or frequency box reads it:
-// leading blanks, an optional sign, digits, an optional point and fraction. No number
-// at the start gives 0.
+// leading blanks, an optional sign, digits, an optional point and fraction, an optional
+// exponent. No number at the start gives 0. It reads exactly what ParseNumber accepts,
+// so a text that passed the field guard enters the register with the value checked.
 double LeadingNumber(std::string_view text);
 
 // The whole text read as a number (blanks around it allowed, sign, fraction, exponent),

@@ -67,6 +67,17 @@ TEST_F(Encode, GuardReplacesTooLargeOrNonNumericTextsByTheMaximum) {
   }
 }
 
+TEST_F(Encode, ATextThatPassesTheGuardEntersWithTheValueChecked) {
+  for (const char* text : {"\t-0025555e-0025500", "2e2", "1e-3", "-0"}) {
+    Text("Text_ADC_0", text);
+    EXPECT_GE(Main(0x0C), 0) << text;
+    EXPECT_LE(Main(0x0C), 0xFF) << text;
+  }
+  EXPECT_EQ(Main(0x0C), 0);
+  Text("Text_ADC_0", "2e2");
+  EXPECT_EQ(Main(0x0C), 200);
+}
+
 TEST_F(Encode, TypingThreeHundredIntoRthShows255) {
   panel.TypeText(Id("Text_ADC_0"), "300");
   EXPECT_EQ(TextOf("Text_ADC_0"), "255");

@@ -47,6 +47,8 @@ TEST(Numbers, LeadingNumberAndWholeTextParsing) {
   EXPECT_DOUBLE_EQ(LeadingNumber("."), 0);
   EXPECT_DOUBLE_EQ(LeadingNumber("1.2.3"), 1.2);
   EXPECT_DOUBLE_EQ(LeadingNumber(" -7"), -7);
+  EXPECT_DOUBLE_EQ(LeadingNumber("1e3x"), 1000);
+  EXPECT_DOUBLE_EQ(LeadingNumber("-25555e-25500"), 0);
   EXPECT_EQ(ParseNumber("12abc"), std::nullopt);
   EXPECT_EQ(ParseNumber("abc"), std::nullopt);
   EXPECT_EQ(ParseNumber(""), std::nullopt);
