@@ -16,7 +16,7 @@
 #include "link/autoscan.h"
 #include "link/protocol.h"
 #include "link/qt_serial_link.h"
-#include "tests/link/sim_process.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 

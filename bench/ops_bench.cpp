@@ -1,12 +1,6 @@
 // Load All and Init. RF against rfreg-sim at 57600 baud, as a ratio to the time the
 // bytes need on the wire (10 bits a byte, both directions; Init. RF adds its fixed
 // calibration delays). Prints the figures with their targets.
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -20,52 +14,12 @@
 #include "model/startup.h"
 #include "ops/operations.h"
 #include "synth/synth.h"
-
-extern char** environ;
+#include "tests/support/sim_process.h"
 
 namespace {
 
 constexpr double kBaud = 57600;
 constexpr int kRuns = 5;
-
-// rfreg-sim on a pty; the pty path it prints once it serves.
-class Sim {
- public:
-  Sim() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    std::vector<std::string> args = {RFREG_SIM_PROGRAM, "--baud", "57600"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out_ = fds[0];
-    char c = 0;
-    pollfd fd{out_, POLLIN, 0};
-    while (pid_ > 0 && ::poll(&fd, 1, 5000) > 0 && ::read(out_, &c, 1) == 1 && c != '\n') {
-      path_ += c;
-    }
-  }
-  ~Sim() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string path_;
-};
 
 struct Sample {
   double seconds;
@@ -111,8 +65,8 @@ bool Report(const char* name, const std::vector<Sample>& samples, double fixedDe
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  Sim sim;
-  if (sim.path().empty()) {
+  rfreg::testing::SimProcess sim(RFREG_SIM_PROGRAM, {"--baud", "57600"});
+  if (sim.Path().empty()) {
     std::fprintf(stderr, "ops_bench: rfreg-sim did not start\n");
     return 2;
   }
@@ -121,9 +75,9 @@ int main(int argc, char** argv) {
   rfreg::StartUp(panel);
   rfreg::QuietHost host;
   rfreg::Operations ops(panel, host);
-  ops.AutoScan({sim.path()}, rfreg::OpenQtSerialLink);
+  ops.AutoScan({sim.Path()}, rfreg::OpenQtSerialLink);
   if (!ops.link().DeviceFound) {
-    std::fprintf(stderr, "ops_bench: no board on %s\n", sim.path().c_str());
+    std::fprintf(stderr, "ops_bench: no board on %s\n", sim.Path().c_str());
     return 2;
   }
   std::printf("ops_bench: start-up settings, rfreg-sim at 57600 baud, median of %d runs\n", kRuns);

@@ -13,11 +13,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/sim_process.h"
 
 namespace rfreg::testing {
 
@@ -36,19 +37,15 @@ inline std::string ReadText(const std::string& path) {
 
 // Starts `program args...` with stdout and stderr into files; -1 when it did not start.
 inline pid_t Spawn(const std::vector<std::string>& command, const std::string& out,
-                   const std::string& err, int stdoutFd = -1) {
+                   const std::string& err) {
   std::vector<std::string> all = command;
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
@@ -66,40 +63,22 @@ struct CliRun {
 // The simulated board: rfreg-sim --link DIR/board --trace DIR/trace OPTIONS.
 class SimBoard {
  public:
-  explicit SimBoard(const std::vector<std::string>& options = {}) : dir_(TempDirectory()) {
-    link_ = dir_ + "/board";
-    trace_ = dir_ + "/trace";
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return;
-    std::vector<std::string> command = {RFREG_SIM_PROGRAM, "--link", link_, "--trace", trace_};
-    command.insert(command.end(), options.begin(), options.end());
-    pid_ = Spawn(command, "", dir_ + "/sim.err", pipeFds[1]);
-    ::close(pipeFds[1]);
-    out_ = pipeFds[0];
-    // The pty path on the first line says the board is serving.
-    std::string line;
-    while (pid_ > 0) {
-      pollfd fd{out_, POLLIN, 0};
-      char c = 0;
-      if (::poll(&fd, 1, 5000) <= 0 || ::read(out_, &c, 1) != 1 || c == '\n') break;
-      line += c;
-    }
-    ready_ = !line.empty();
+  explicit SimBoard(const std::vector<std::string>& options = {})
+      : dir_(TempDirectory()), link_(dir_ + "/board"), trace_(dir_ + "/trace") {
+    std::vector<std::string> args = {"--link", link_, "--trace", trace_};
+    args.insert(args.end(), options.begin(), options.end());
+    process_ = std::make_unique<SimProcess>(RFREG_SIM_PROGRAM, args);
   }
   ~SimBoard() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    if (out_ >= 0) ::close(out_);
+    process_.reset();  // stops the board before its folder goes
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
   SimBoard(const SimBoard&) = delete;
   SimBoard& operator=(const SimBoard&) = delete;
 
-  bool Ready() const { return ready_; }
+  // The pty path on the board's first line says it is serving.
+  bool Ready() const { return !process_->Path().empty(); }
   const std::string& Link() const { return link_; }
   const std::string& Dir() const { return dir_; }
 
@@ -153,9 +132,7 @@ class SimBoard {
   }
 
   std::string dir_, link_, trace_;
-  pid_t pid_ = -1;
-  int out_ = -1;
-  bool ready_ = false;
+  std::unique_ptr<SimProcess> process_;
 };
 
 // The scan every rfreg-cli board command starts with.

@@ -5,7 +5,7 @@
 
 #include "link/autoscan.h"
 #include "link/qt_serial_link.h"
-#include "sim_process.h"
+#include "tests/support/sim_process.h"
 
 namespace rfreg {
 namespace {

@@ -10,7 +10,7 @@
 #include "link/sim_link.h"
 #include "sim/board.h"
 #include "sim/options.h"
-#include "sim_process.h"
+#include "tests/support/sim_process.h"
 
 namespace rfreg {
 namespace {

@@ -1,4 +1,5 @@
-// Runs the rfreg-sim program on a pty for end-to-end tests and benchmarks.
+// Runs the rfreg-sim program on a pty for end-to-end tests and benchmarks; the
+// program stops (SIGTERM) when the object goes.
 #pragma once
 
 #include <poll.h>
