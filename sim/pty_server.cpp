@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -73,6 +74,9 @@ class PtyServer::Loop {
   std::deque<Outgoing> out_;
   static constexpr int kMinDrainPolls = 5, kMaxDrainPolls = 500;  // 10 ms to a second
   int drainPolls_ = 0;
+  // How early to ask for a wake-up: timers here wake some tens of microseconds late,
+  // and a byte that leaves late delays every exchange by that much.
+  nanoseconds wakeLead_{0};
 };
 
 void PtyServer::Loop::Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n) {
@@ -120,7 +124,14 @@ void PtyServer::Loop::ReadInput() {
 
 void PtyServer::Loop::SendDue() {
   Outgoing& o = out_.front();
-  std::this_thread::sleep_until(NextDue());
+  const auto due = NextDue();
+  std::this_thread::sleep_until(due - wakeLead_);
+  if (pace_) {
+    // Follow the lateness seen (an average over about eight wake-ups), so that
+    // bytes leave on schedule on average; never more than half a byte early.
+    const auto late = std::chrono::duration_cast<nanoseconds>(Clock::now() - due);
+    wakeLead_ = std::clamp(wakeLead_ + late / 8, nanoseconds(0), byteTime_ / 2);
+  }
   if (o.sent == 0) Trace(o.start, '<', o.bytes.data(), o.bytes.size());
   const size_t count = pace_ ? 1 : o.bytes.size() - o.sent;
   // A client that does not read lets the pty fill up; what does not fit is
