@@ -111,7 +111,7 @@ void Chip::RunCalibrations(uint16_t mode) {
   }
   if (mode & kVbc) {
     cal_.vb = (main_[1] & 0x1FF) % 8;
-    cal_.vbcf = failures_.vb;
+    cal_.vbcf = failures_.vb || (main_[1] & 0x1FF) == failures_.vbAtIp;
   }
   if (mode & kVcc) {
     cal_.vcb = kVcbResult;

@@ -12,6 +12,7 @@ struct CalFailures {
   bool fb = false;  // IF filter bank: FBCF in 0x0E
   bool vc = false;  // VCO current: VCCF in Page A 10
   bool vb = false;  // VCO bank: VBCF in 0x0E
+  int vbAtIp = -1;  // VCO bank fails only while 0x01 holds this integer part (IP[8:0])
 };
 
 // The RF chip behind the board: main registers, Page A and Page B behind the

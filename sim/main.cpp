@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
   app.add_option("--disconnect-after", server.board.disconnectAfter, "Close the pty after N frames")
       ->option_text("N")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--cal-fail", calFail, "Calibrations that fail: a list of fb, vc, vb")
+  app.add_option("--cal-fail", calFail,
+                 "Calibrations that fail: a list of fb, vc, vb, vb@IP (the VCO bank only\n"
+                 "at LO integer part IP)")
       ->option_text("LIST");
   app.add_option("--trace", server.traceFile,
                  "Write a timestamped line per frame and reply to FILE")

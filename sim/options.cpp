@@ -87,8 +87,10 @@ bool ParseCalFail(std::string_view text, Options& opts, std::string& error) {
       opts.failVc = true;
     else if (item == "vb")
       opts.failVb = true;
+    else if (item.substr(0, 3) == "vb@" && ParseCount(item.substr(3)))
+      opts.failVbAtIp = *ParseCount(item.substr(3));
     else {
-      error = "bad calibration '" + std::string(item) + "' (fb, vc, vb)";
+      error = "bad calibration '" + std::string(item) + "' (fb, vc, vb, vb@IP)";
       return false;
     }
     if (comma == std::string_view::npos) return true;

@@ -65,6 +65,24 @@ TEST_F(InitRfTest, FailedCalibrationRaisesTheWarningBox) {
   EXPECT_EQ(host.boxes[0].icon, MsgIcon::Warning);
 }
 
+TEST_F(InitRfTest, OnlyTheFirstVcoBankPointRaisesTheBox) {
+  // Integer parts of 475.001, 490.001 and 505.001 MHz over 12.8 MHz: 37, 38, 39.
+  const struct {
+    int failingIp;
+    size_t boxes;
+  } cases[] = {{37, 1}, {38, 0}, {39, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failingIp);
+    sim::Options o;
+    o.failVbAtIp = c.failingIp;
+    Connect(o);
+    SetText("RF_freq_0", "490");
+    ops.InitRF();
+    EXPECT_EQ(panel.Log(), InitRfLog("VB Cal. Fail,VB=5,6,7"));
+    EXPECT_EQ(host.boxes.size(), c.boxes);
+  }
+}
+
 TEST_F(InitRfTest, BoardThatStopsAfterLoadAllEndsTheRunWithTheWindowUsable) {
   sim::Options o;
   o.disconnectAfter = 2 + 1 + static_cast<int>(kLoadAllStartupFrames.size());  // scan, reset

@@ -51,8 +51,12 @@ TEST(SimOptions, ParseCalFail) {
   EXPECT_TRUE(opts.failFb);
   EXPECT_FALSE(opts.failVc);
   EXPECT_TRUE(opts.failVb);
+  EXPECT_EQ(opts.failVbAtIp, -1);
+  EXPECT_TRUE(ParseCalFail("vb@39", opts, error));
+  EXPECT_EQ(opts.failVbAtIp, 39);
+  EXPECT_FALSE(ParseCalFail("vb@", opts, error));
   EXPECT_FALSE(ParseCalFail("vc,rssi", opts, error));
-  EXPECT_EQ(error, "bad calibration 'rssi' (fb, vc, vb)");
+  EXPECT_EQ(error, "bad calibration 'rssi' (fb, vc, vb, vb@IP)");
 }
 
 TEST(SimOptions, ParseId) {

@@ -116,7 +116,7 @@ TEST(SimProgram, RefusesBadOptions) {
   };
   const std::vector<Case> cases = {
       {{"--fault", "nak:XX"}, "rfreg-sim: bad fault 'nak:XX': unknown command 'XX'"},
-      {{"--cal-fail", "fb,zz"}, "rfreg-sim: bad calibration 'zz' (fb, vc, vb)"},
+      {{"--cal-fail", "fb,zz"}, "rfreg-sim: bad calibration 'zz' (fb, vc, vb, vb@IP)"},
       {{"--id", "123"}, "rfreg-sim: bad ID '123': expected 2 to 16 hex digits, an even count"},
       {{"--rx-fifo", "/nonexistent/fifo.txt"}, "rfreg-sim: cannot read /nonexistent/fifo.txt"},
   };
