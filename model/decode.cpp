@@ -23,18 +23,6 @@ std::vector<size_t> DecodeOrder(const RegisterDesc& r) {
   return order;
 }
 
-int32_t FileValue(const FileRegisters& file, const RegisterDesc& r) {
-  switch (r.group) {
-    case Group::Main:
-      return file.FileMainReg[static_cast<size_t>(r.number)];
-    case Group::PageA:
-      return file.FilePageAReg[static_cast<size_t>(r.number)];
-    case Group::PageB:
-      break;
-  }
-  return file.FilePageBReg[static_cast<size_t>(r.number)];
-}
-
 }  // namespace
 
 int64_t DecodeField(const FieldDesc& f, int64_t r, int64_t r2, bool wideTop) {
@@ -60,7 +48,7 @@ void UpdateReg(Panel& panel, const FileRegisters& file) {
   for (size_t reg = 0; reg < table.size(); ++reg) {
     const RegisterDesc& r = table[reg];
     if (r.fields.empty()) continue;
-    const int64_t value = FileValue(file, r);
+    const int64_t value = CellOf(r, file.FileMainReg, file.FilePageAReg, file.FilePageBReg);
     const std::vector<int>& ids = panel.FieldControls(static_cast<int>(reg));
     for (size_t i : DecodeOrder(r)) {
       const FieldDesc& f = r.fields[i];

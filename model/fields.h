@@ -87,6 +87,16 @@ int FieldMax(const FieldDesc& f);
 // "SDR" from "SDR[6:0] - Data rate divider": the label up to the first '[', blank, ':' or '-'.
 std::string FieldShortName(const FieldDesc& f);
 
+// The cell of register r among three arrays indexed by address or page, one per group
+// (the register image, or the values read from a file).
+template <class MainCells, class PageACells, class PageBCells>
+auto& CellOf(const RegisterDesc& r, MainCells& main, PageACells& pageA, PageBCells& pageB) {
+  const auto n = static_cast<size_t>(r.number);
+  if (r.group == Group::Main) return main[n];
+  if (r.group == Group::PageA) return pageA[n];
+  return pageB[n];
+}
+
 const RegisterDesc* FindRegisterBySlot(int slot);
 // By list-caption id: "00".."0F", "PA00".."PA0F", "PB00".."PB14" (case-insensitive).
 const RegisterDesc* FindRegisterById(std::string_view id);

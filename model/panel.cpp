@@ -51,19 +51,11 @@ double PlaceSplit(Split split, int64_t v) {
 }  // namespace
 
 int32_t& RegisterCell(RegisterImage& image, const RegisterDesc& r) {
-  switch (r.group) {
-    case Group::Main:
-      return image.MainReg[static_cast<size_t>(r.number)];
-    case Group::PageA:
-      return image.PageAReg[static_cast<size_t>(r.number)];
-    case Group::PageB:
-      break;
-  }
-  return image.PageBReg[static_cast<size_t>(r.number)];
+  return CellOf(r, image.MainReg, image.PageAReg, image.PageBReg);
 }
 
 int32_t RegisterCell(const RegisterImage& image, const RegisterDesc& r) {
-  return RegisterCell(const_cast<RegisterImage&>(image), r);
+  return CellOf(r, image.MainReg, image.PageAReg, image.PageBReg);
 }
 
 Panel::Panel() {
@@ -272,9 +264,8 @@ void Panel::RaiseEvent(int id) {
     if (onFrequencyChanged) onFrequencyChanged(id);
     return;
   }
-  // Copy: a rule run never changes the trigger lists, but keep the loop independent of it.
-  const std::vector<int> regs = triggers_[static_cast<size_t>(id)];
-  for (int reg : regs) EncodeRegister(reg, id);
+  // The trigger lists are fixed once the controls are built; nested runs only read them.
+  for (int reg : triggers_[static_cast<size_t>(id)]) EncodeRegister(reg, id);
 }
 
 const std::string& Panel::Label(const std::string& name) const {

@@ -24,13 +24,8 @@ int64_t CoveredBits(const RegisterDesc& r) {
   return mask;
 }
 
-FileRegisters& Put(FileRegisters& file, const RegisterDesc& r, int32_t v) {
-  switch (r.group) {
-    case Group::Main: file.FileMainReg[static_cast<size_t>(r.number)] = v; break;
-    case Group::PageA: file.FilePageAReg[static_cast<size_t>(r.number)] = v; break;
-    case Group::PageB: file.FilePageBReg[static_cast<size_t>(r.number)] = v; break;
-  }
-  return file;
+int32_t& FileCell(FileRegisters& file, const RegisterDesc& r) {
+  return CellOf(r, file.FileMainReg, file.FilePageAReg, file.FilePageBReg);
 }
 
 TEST_F(Decode, ValuesRoundTripThroughTheControls) {
@@ -42,19 +37,14 @@ TEST_F(Decode, ValuesRoundTripThroughTheControls) {
     for (const RegisterDesc& r : RegisterTable()) {
       int32_t v = sample ^ (r.slot * 0x1111 & 0xFFFF);
       if (r.hook == RegHook::BtnCmd) v |= (sample & 0xFF) << 16;
-      Put(file, r, v);
+      FileCell(file, r) = v;
     }
     const int32_t pgbsBefore = Main(7) & 0x0F80;
     const int32_t ipBefore = Main(1) & 0x1FF;
     UpdateReg(panel, file);
     for (const RegisterDesc& r : RegisterTable()) {
       if (r.fields.empty()) continue;
-      int32_t fileValue = 0;
-      switch (r.group) {
-        case Group::Main: fileValue = file.FileMainReg[static_cast<size_t>(r.number)]; break;
-        case Group::PageA: fileValue = file.FilePageAReg[static_cast<size_t>(r.number)]; break;
-        case Group::PageB: fileValue = file.FilePageBReg[static_cast<size_t>(r.number)]; break;
-      }
+      const int32_t fileValue = FileCell(file, r);
       int64_t expected = fileValue & CoveredBits(r);
       if (r.hook == RegHook::PllI) expected = (expected & ~0x1FF) | ipBefore;
       if (r.group == Group::Main && r.number == 7 && (fileValue & 0x0800)) {
