@@ -8,6 +8,7 @@
 #include "link/ports.h"
 #include "link/qt_serial_link.h"
 #include "model/startup.h"
+#include "rfreg/version.h"
 #include "sim/pty_server.h"
 #include "synth/synth.h"
 #include "ui/main_window.h"
@@ -22,12 +23,18 @@ constexpr char kSimDescription[] = "simulated board";
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("rfreg");
+  QApplication::setApplicationVersion(rfreg::kVersion);
+  // Ties the window to rfreg.desktop (its icon and name) on Wayland.
+  QGuiApplication::setDesktopFileName("rfreg");
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      "Register editor for the RF transceiver on its evaluation board.\n"
-      "Choose Auto Scan on the \"Strobe Command\" tab to find the board.");
+      QString("Register editor for the RF transceiver on its evaluation board.\n"
+              "Choose Auto Scan on the \"Strobe Command\" tab to find the board.\n") +
+      rfreg::kLicenceLine);
   parser.addHelpOption();
+  const QCommandLineOption versionOption({"v", "version"},
+                                         "Show the version and the licence, then quit.");
   const QCommandLineOption simOption("sim",
                                      "Start a simulated evaluation board (57600 baud, on a "
                                      "pseudo-terminal) and add it to the port list.");
@@ -40,8 +47,12 @@ int main(int argc, char* argv[]) {
   QCommandLineOption shownOption("exit-when-shown",
                                  "Print \"shown\" once the window is shown and quit.");
   shownOption.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser.addOptions({simOption, portOption, screenshotOption, shownOption});
+  parser.addOptions({versionOption, simOption, portOption, screenshotOption, shownOption});
   parser.process(app);
+  if (parser.isSet(versionOption)) {
+    std::puts(rfreg::VersionText("rfreg").c_str());
+    return 0;
+  }
 
   rfreg::PortRequest request;
   for (const QString& name : parser.values(portOption)) request.named.push_back(name.toStdString());

@@ -1,10 +1,14 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "rfreg/version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"rfreg-cli: register settings and board commands for the RF transceiver"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", rfreg::VersionText("rfreg-cli"),
+                       "Show the version and the licence");
+  app.footer(rfreg::kLicenceLine);
   rfreg::cli::Context ctx;
   rfreg::cli::AddSettingsCommands(app, ctx);
   rfreg::cli::AddBoardCommands(app, ctx);

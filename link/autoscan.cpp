@@ -3,6 +3,8 @@
 #include <cctype>
 #include <chrono>
 
+#include "link/permission_hint.h"
+
 namespace rfreg {
 namespace {
 
@@ -14,15 +16,18 @@ struct Probe {
 };
 
 // Opens every candidate and sends $T on each, so that all boards answer during
-// one shared wait.
+// one shared wait. Ports this user may not open go to `denied`.
 std::vector<Probe> OpenAndProbe(const std::vector<std::string>& ports, const LinkOpener& open,
-                                BoardProtocol& protocol) {
+                                BoardProtocol& protocol, std::vector<DeniedPort>& denied) {
   std::vector<Probe> probes;
   const Bytes frame = BoardProtocol::TestDeviceFrame();
   for (size_t i = 0; i < ports.size(); ++i) {
     protocol.ShowStatus("Sacn ComPort...");
     std::unique_ptr<SerialLink> link = open ? open(ports[i]) : nullptr;
-    if (!link || !link->IsOpen()) continue;
+    if (!link || !link->IsOpen()) {
+      if (link && link->DeniedGroup()) denied.push_back({ports[i], *link->DeniedGroup()});
+      continue;
+    }
     link->FlushInput();
     protocol.TraceFrame(TraceDirection::Sent, frame);
     if (!link->Write(frame)) {
@@ -76,7 +81,8 @@ ScanOutcome AutoScan(LinkState& state, const std::vector<std::string>& ports,
   if (state.port) state.port->Close();
   state.port.reset();
 
-  std::vector<Probe> probes = OpenAndProbe(ports, open, protocol);
+  std::vector<DeniedPort> denied;
+  std::vector<Probe> probes = OpenAndProbe(ports, open, protocol, denied);
   Probe* found = probes.empty() ? nullptr : FirstAnswering(probes, protocol);
   for (Probe& probe : probes) {
     if (&probe != found) probe.link->Close();
@@ -86,6 +92,9 @@ ScanOutcome AutoScan(LinkState& state, const std::vector<std::string>& ports,
     host.MessageBox("No Device Detected!!", kScanTitle, MsgIcon::Critical, MsgButtons::Ok);
     protocol.ShowStatus("No Device Detected");
     state.DeviceFound = false;
+    // The board may well be on a port the scan was not allowed to open.
+    if (!denied.empty())
+      host.MessageBox(PermissionHint(denied), kPermissionTitle, MsgIcon::Warning, MsgButtons::Ok);
     return ScanOutcome::NoDevice;
   }
 

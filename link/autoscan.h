@@ -38,7 +38,8 @@ std::string PortValueText(const std::string& name);
 // wait, so a scan without a board costs 50 ms in all instead of 50 ms a port;
 // the lowest answering port still wins and the others are closed. Status texts go
 // through `protocol`, message boxes through `host`; the chosen port becomes
-// `protocol`'s link.
+// `protocol`'s link. When no board answered and this user may not open some of the
+// ports, a second box names them and says how to get access.
 ScanOutcome AutoScan(LinkState& state, const std::vector<std::string>& ports,
                      const LinkOpener& open, BoardProtocol& protocol, Host& host);
 

@@ -1,5 +1,6 @@
 #include "link/qt_serial_link.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 #include <algorithm>
 
@@ -14,6 +15,20 @@ namespace {
 // write to a port that takes nothing.
 constexpr int kWriteTimeoutMs = 500;
 
+// A port in use and a port this user may not open both give PermissionError; only
+// the device file's modes tell them apart. Names that are no file (COM4) never match.
+// The group to join is the port's own when that group may use it, otherwise the one
+// that Debian and Ubuntu give serial ports.
+std::optional<std::string> GroupDenyingAccess(const QString& name) {
+  const QFileInfo device(name);
+  if (!device.exists() || (device.isReadable() && device.isWritable())) return std::nullopt;
+  const QFileDevice::Permissions groupUse = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+  const QString group = device.group();
+  if (group.isEmpty() || group == "root" || (device.permissions() & groupUse) != groupUse)
+    return "dialout";
+  return group.toStdString();
+}
+
 }  // namespace
 
 QtSerialLink::QtSerialLink() = default;
@@ -24,6 +39,7 @@ QtSerialLink::~QtSerialLink() {
 bool QtSerialLink::Open(const std::string& name) {
   Close();
   name_ = name;
+  deniedGroup_.reset();
   hungUp_ = false;
   port_ = std::make_unique<QSerialPort>();
   port_->setPortName(QString::fromStdString(name));
@@ -33,6 +49,8 @@ bool QtSerialLink::Open(const std::string& name) {
   port_->setStopBits(QSerialPort::OneStop);
   port_->setFlowControl(QSerialPort::NoFlowControl);
   if (!port_->open(QIODevice::ReadWrite)) {
+    if (port_->error() == QSerialPort::PermissionError)
+      deniedGroup_ = GroupDenyingAccess(QString::fromStdString(name));
     port_.reset();
     return false;
   }
@@ -109,7 +127,7 @@ Bytes QtSerialLink::ReadAll() {
 
 std::unique_ptr<SerialLink> OpenQtSerialLink(const std::string& name) {
   auto link = std::make_unique<QtSerialLink>();
-  if (!link->Open(name)) return nullptr;
+  if (!link->Open(name) && !link->DeniedGroup()) return nullptr;
   return link;
 }
 

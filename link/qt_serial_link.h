@@ -22,6 +22,7 @@ class QtSerialLink : public SerialLink {
   void Close() override;
   bool IsOpen() const override;
   std::string Name() const override { return name_; }
+  std::optional<std::string> DeniedGroup() const override { return deniedGroup_; }
   void FlushInput() override;
   [[nodiscard]] bool Write(const Bytes& bytes) override;
   size_t WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) override;
@@ -37,10 +38,12 @@ class QtSerialLink : public SerialLink {
 
   std::unique_ptr<QSerialPort> port_;
   std::string name_;
+  std::optional<std::string> deniedGroup_;
   bool hungUp_ = false;
 };
 
-// Opens `name` with QtSerialLink; nullptr when it cannot be opened. Fits LinkOpener.
+// Opens `name` with QtSerialLink; nullptr when it cannot be opened, a closed link when
+// this user may not open it (DeniedGroup says so). Fits LinkOpener.
 std::unique_ptr<SerialLink> OpenQtSerialLink(const std::string& name);
 
 }  // namespace rfreg

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class SerialLink {
   virtual bool IsOpen() const = 0;
   // The name the port was opened with ("" before the first Open).
   virtual std::string Name() const = 0;
+  // After an Open that failed because this user may not read and write the port: the
+  // group that may, so that the user can be told to join it. Nothing otherwise.
+  virtual std::optional<std::string> DeniedGroup() const { return std::nullopt; }
 
   // Drops every byte that is waiting, in the driver and in our own buffer.
   virtual void FlushInput() = 0;

@@ -1,6 +1,4 @@
 // rfreg-sim: a simulated evaluation board on a pseudo-terminal.
-#include <signal.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rfreg/version.h"
 #include "sim/options.h"
 #include "sim/pty_server.h"
 
@@ -25,7 +24,9 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Simulated rfreg evaluation board on a pseudo-terminal.\n"
       "Prints the pty path on its first line and serves until SIGINT or SIGTERM."};
-  app.set_version_flag("--version", "rfreg-sim 1.0");
+  app.set_version_flag("--version", rfreg::VersionText("rfreg-sim"),
+                       "Show the version and the licence");
+  app.footer(rfreg::kLicenceLine);
 
   sim::ServerOptions server;
   bool noPace = false;
@@ -81,19 +82,12 @@ int main(int argc, char** argv) {
     server.board.rxFifo = *bytes;
   }
 
-  // Block the stop signals before any thread starts, so that only sigwait sees them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
+  sim::BlockStopSignals();
   sim::PtyServer pty(server);
   if (!pty.Start()) return Fail(pty.Error());
   std::cout << pty.SlavePath() << std::endl;
 
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  sim::WaitForStopSignal();
   pty.Stop();
   return 0;
 }

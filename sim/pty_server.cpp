@@ -1,7 +1,12 @@
 #include "sim/pty_server.h"
 
+// The one place of the simulator that uses the system's own calls: Linux
+// pseudo-terminals, pipe2 and prctl. Other systems build pty_server_none.cpp.
+#ifdef __linux__
+
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -306,4 +311,29 @@ void PtyServer::Inspect(const std::function<void(const Board&)>& fn) const {
   if (board_) fn(*board_);
 }
 
+namespace {
+
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+}  // namespace
+
+void BlockStopSignals() {
+  const sigset_t set = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void WaitForStopSignal() {
+  const sigset_t set = StopSignals();
+  int signal = 0;
+  sigwait(&set, &signal);
+}
+
 }  // namespace sim
+
+#endif  // __linux__

@@ -58,4 +58,9 @@ class PtyServer {
   std::atomic<bool> disconnected_{false};
 };
 
+// rfreg-sim serves until SIGINT or SIGTERM. Call BlockStopSignals before the first
+// Start, so that no serving thread takes them, then WaitForStopSignal.
+void BlockStopSignals();
+void WaitForStopSignal();
+
 }  // namespace sim

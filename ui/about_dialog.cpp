@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "model/panel.h"
+#include "rfreg/version.h"
 
 namespace rfreg::ui {
 
@@ -47,6 +48,11 @@ AboutDialog::AboutDialog(QWidget* parent)
   inFrame->addSpacing(12);
   inFrame->addWidget(version, 1);
 
+  // The program's own licence, beside the kit's texts, which stay as they are.
+  auto* licence = new QLabel(QString("Licence: ") + kLicence, this);
+  licence->setObjectName("lblLicence");
+  licence->setToolTip(kLicenceLine);
+
   auto* ok = new QPushButton("Ok", this);
   ok->setObjectName("ok_cmd");
   QFont okFont("Arial");
@@ -59,6 +65,7 @@ AboutDialog::AboutDialog(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(title);
   layout->addWidget(frame);
+  layout->addWidget(licence);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 

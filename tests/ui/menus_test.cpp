@@ -128,6 +128,7 @@ TEST_F(MenuTest, AboutBoxShowsTheVersion) {
   EXPECT_EQ(about.title.toStdString(), "About");
   EXPECT_TRUE(about.labels.contains("Korvath"));
   EXPECT_TRUE(about.labels.contains("Release Version :\n2016.7.19"));
+  EXPECT_TRUE(about.labels.contains("Licence: GPL-3.0-or-later"));
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_TRUE(window->isVisible());
 }
