@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QString("Register editor for the RF transceiver on its evaluation board.\n"
-              "Choose Auto Scan on the \"Strobe Command\" tab to find the board.\n") +
+              "Choose Auto Scan on the \"Strobe Command\" tab to find the board.\n\n") +
       rfreg::kLicenceLine);
   parser.addHelpOption();
   const QCommandLineOption versionOption({"v", "version"},
