@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "link/open_link.h"
 #include "link/ports.h"
-#include "link/qt_serial_link.h"
 #include "model/startup.h"
 #include "sim/pty_server.h"
 #include "synth/synth.h"
@@ -16,6 +16,12 @@
 namespace {
 
 constexpr char kSimDescription[] = "simulated board";
+
+// Auto Scan's opener: local ports and ports served over the network alike.
+std::unique_ptr<rfreg::SerialLink> OpenBoardLink(const std::string& name) {
+  return rfreg::OpenLink(
+      name, [](const std::string& why) { std::fprintf(stderr, "rfreg: %s\n", why.c_str()); });
+}
 
 }  // namespace
 
@@ -67,7 +73,7 @@ int main(int argc, char* argv[]) {
   rfreg::Panel panel;
   rfreg::AttachCalculator(panel);
   rfreg::StartUp(panel);
-  rfreg::ui::MainWindow window(panel, {std::move(ports), &rfreg::OpenQtSerialLink});
+  rfreg::ui::MainWindow window(panel, {std::move(ports), &OpenBoardLink});
   window.show();
 
   if (parser.isSet(screenshotOption)) {
