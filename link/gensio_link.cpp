@@ -4,11 +4,15 @@
 #include <gensio/gensio_os_funcs.h>
 #include <gensio/gensio_unix.h>
 #include <gensio/sergensio.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
 
 #include "link/host_lookup.h"
@@ -79,6 +83,30 @@ constexpr std::array<LineSetting, 5> kLine{{
 
 void IgnoreLog(gensio_os_funcs*, gensio_log_levels, const char*, va_list) {}
 
+// ser2net sends with Nagle's algorithm on (unless its accepter says nodelay): when
+// a reply leaves it in two pieces, the second waits for our acknowledgement of
+// the first, which Linux delays by 40 ms and more, and the command times out. So
+// every read on the connection's socket is acknowledged at once. The library
+// reads its sockets through the OS functions' read, which is wrapped here.
+struct SocketRead {
+  int (*read)(gensio_iod*, void*, gensiods, gensiods*) = nullptr;
+  int (*fd)(gensio_iod*) = nullptr;
+};
+SocketRead gOriginalRead;
+
+int ReadAndAcknowledge(gensio_iod* iod, void* buf, gensiods size, gensiods* count) {
+  const int rv = gOriginalRead.read(iod, buf, size, count);
+  const int quick = 1;
+  setsockopt(gOriginalRead.fd(iod), IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
+  return rv;
+}
+
+void AcknowledgeReadsAtOnce(gensio_os_funcs* os) {
+  static std::once_flag once;
+  std::call_once(once, [os] { gOriginalRead = {os->read, os->iod_get_fd}; });
+  os->read = ReadAndAcknowledge;
+}
+
 std::string Seconds(std::chrono::seconds s) {
   return std::to_string(s.count()) + " s";
 }
@@ -122,6 +150,7 @@ struct GensioLink::Impl {
     if (os == nullptr) {
       if (gensio_unix_funcs_alloc(nullptr, 0, &os) != 0) return false;
       gensio_os_funcs_set_vlog(os, IgnoreLog);
+      AcknowledgeReadsAtOnce(os);
     }
     waiter = gensio_os_funcs_alloc_waiter(os);
     return waiter != nullptr;
