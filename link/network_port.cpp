@@ -67,8 +67,11 @@ std::optional<NetworkPort> ParseNetworkPort(const std::string& name) {
     // A bare IPv6 address would be ambiguous with its port.
     if (host.find(':') != std::string_view::npos) return std::nullopt;
   }
-  // Commas and blanks would break the connection string handed to the library.
-  if (host.empty() || host.find_first_of(", \t()") != std::string_view::npos) return std::nullopt;
+  // Commas, blanks and brackets would break the connection string handed to the
+  // library or the name written back.
+  if (host.empty() || host.find_first_of(", \t()[]") != std::string_view::npos) {
+    return std::nullopt;
+  }
   const std::optional<int> number = PortNumber(port);
   if (!number) return std::nullopt;
   return NetworkPort{scheme->protocol, std::string(host), *number};

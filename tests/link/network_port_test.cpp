@@ -49,6 +49,8 @@ TEST(NetworkPort, MalformedNetworkNamesAreRefused) {
            "tcp://a,b:2000",         // would split the connection string
            "rfc2217://a b:2000",     //
            "rfc2217://telnet(x):1",  //
+           "tcp://[[]:6",            // a bracket in the host
+           "tcp://a]:6",             //
        }) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(IsNetworkPortName(name));
