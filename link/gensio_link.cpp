@@ -39,14 +39,14 @@ class SigPipeBlock {
     sigemptyset(&pipe_);
     sigaddset(&pipe_, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
   }
   ~SigPipeBlock() {
+    // Blocked already: whoever blocked it deals with what is pending.
+    if (sigismember(&saved_, SIGPIPE) == 1) return;
+    // Unblocked before, so a pending one was raised while the library ran.
     sigset_t pending;
     sigpending(&pending);
-    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+    if (sigismember(&pending, SIGPIPE) == 1) {
       const timespec now{};
       sigtimedwait(&pipe_, nullptr, &now);
     }
@@ -58,7 +58,6 @@ class SigPipeBlock {
  private:
   sigset_t pipe_;
   sigset_t saved_;
-  bool wasPending_ = false;
 };
 
 gensio_time ToGensioTime(nanoseconds span) {
