@@ -1,7 +1,8 @@
 // Boards behind ser2net: Load All over the raw TCP port and over the RFC 2217
-// port, as a ratio to the time its bytes need on the wire at 57600 baud, next to
-// the same run over the simulator's pty; and the CPU a network link spends while
-// a command waits out its time-out. Prints the figures with their targets.
+// port (ser2net as installed, and with its chardelay off), as a ratio to the time
+// its bytes need on the wire at 57600 baud, next to the same run over the
+// simulator's pty; and the CPU a network link spends while a command waits out
+// its time-out. Prints the figures with their targets.
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -81,10 +82,12 @@ int main(int argc, char** argv) {
   const std::string dir = pattern;
   // The board stays silent on $WF, so that WriteTxFifo waits out its 1000 ms.
   rfreg::testing::SimProcess sim(RFREG_SIM_PROGRAM, {"--baud", "57600", "--fault", "silent:WF"});
+  std::filesystem::create_directory(dir + "/at-once");
   rfreg::testing::Ser2NetProcess ser2net(RFREG_SER2NET_PROGRAM, sim.Path(), dir);
-  if (sim.Path().empty() || !ser2net.Ready()) {
-    std::fprintf(stderr, "network_bench: rfreg-sim or ser2net did not start\n%s",
-                 ser2net.Output().c_str());
+  rfreg::testing::Ser2NetProcess atOnce(RFREG_SER2NET_PROGRAM, sim.Path(), dir + "/at-once", false);
+  if (sim.Path().empty() || !ser2net.Ready() || !atOnce.Ready()) {
+    std::fprintf(stderr, "network_bench: rfreg-sim or ser2net did not start\n%s%s",
+                 ser2net.Output().c_str(), atOnce.Output().c_str());
     return 2;
   }
 
@@ -93,13 +96,17 @@ int main(int argc, char** argv) {
     std::string port;
     double target;
   };
-  // Direct: as ops_bench. ser2net holds each reply back for at least 1 ms
-  // (its chardelay-min) before it sends it on, about half the wire time of an
-  // exchange of Load All (13 bytes, 2.3 ms), hence 1.6.
+  // Direct: as ops_bench. By default ser2net gathers what the board sends for a
+  // few character times (its chardelay, at least 1 ms) before it passes it on:
+  // about 3 ms a reply on a pty, more than the wire time of an exchange of Load
+  // All (13 bytes, 2.3 ms), hence 3.0. Without it the network costs little more
+  // than the pty.
   const std::vector<Way> ways = {
       {"pty (direct)", sim.Path(), 1.05},
-      {"ser2net tcp://", ser2net.RawName(), 1.60},
-      {"ser2net rfc2217://", ser2net.Rfc2217Name(), 1.60},
+      {"tcp://", ser2net.RawName(), 3.0},
+      {"rfc2217://", ser2net.Rfc2217Name(), 3.0},
+      {"tcp://, no chardelay", atOnce.RawName(), 1.10},
+      {"rfc2217://, no chardelay", atOnce.Rfc2217Name(), 1.10},
   };
   std::printf(
       "network_bench: Load All with the start-up settings, rfreg-sim at 57600 baud, "
@@ -110,13 +117,13 @@ int main(int argc, char** argv) {
     Board board;
     board.ops.AutoScan({way.port}, Open);
     if (!board.ops.link().DeviceFound) {
-      std::printf("%-20s no board found on %s\n", way.what, way.port.c_str());
+      std::printf("%-26s no board found on %s\n", way.what, way.port.c_str());
       met = false;
       continue;
     }
     double boundMs = 0;
     const double ratio = LoadAllRatio(board.ops, &boundMs);
-    std::printf("%-20s bound %6.1f ms  median %6.1f ms  ratio %.3f  target <= %.2f  %s\n", way.what,
+    std::printf("%-26s bound %6.1f ms  median %6.1f ms  ratio %.3f  target <= %.2f  %s\n", way.what,
                 boundMs, ratio * boundMs, ratio, way.target,
                 ratio <= way.target ? "met" : "MISSED");
     met &= ratio <= way.target;

@@ -41,9 +41,12 @@ inline int FreeLocalPort() {
 
 class Ser2NetProcess {
  public:
-  // `dir` receives the configuration, the pid file and ser2net's output.
-  Ser2NetProcess(const std::string& program, const std::string& device, const std::string& dir)
-      : dir_(dir) {
+  // `dir` receives the configuration, the pid file and ser2net's output. Without
+  // `charDelay`, ser2net passes what the device sends on at once instead of
+  // gathering it for a few character times first.
+  Ser2NetProcess(const std::string& program, const std::string& device, const std::string& dir,
+                 bool charDelay = true)
+      : dir_(dir), charDelay_(charDelay) {
     // A port picked free may be taken before ser2net binds it; then try new ones.
     for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
       rawPort_ = FreeLocalPort();
@@ -82,13 +85,15 @@ class Ser2NetProcess {
   // The raw port keeps the device's 57600 8N1; the RFC 2217 port starts at 9600,
   // so that only a client that sets the line itself gets 57600.
   bool WriteConfig(const std::string& device) {
+    const std::string options = charDelay_ ? "" : "  options:\n    chardelay: false\n";
     std::ofstream config(dir_ + "/ser2net.yaml", std::ios::trunc);
     config << "connection: &raw\n"
            << "  accepter: tcp,127.0.0.1," << rawPort_ << "\n"
            << "  connector: serialdev," << device << ",57600n81,local\n"
-           << "connection: &rfc2217\n"
+           << options << "connection: &rfc2217\n"
            << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << rfc2217Port_ << "\n"
-           << "  connector: serialdev," << device << ",9600n81,local\n";
+           << "  connector: serialdev," << device << ",9600n81,local\n"
+           << options;
     return static_cast<bool>(config);
   }
 
@@ -143,6 +148,7 @@ class Ser2NetProcess {
   }
 
   std::string dir_;
+  bool charDelay_;
   int rawPort_ = 0;
   int rfc2217Port_ = 0;
   pid_t pid_ = -1;
