@@ -20,8 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 // rfreg-sim with ser2net in front of its pty.
 struct NetworkBoard {
-  explicit NetworkBoard(const std::vector<std::string>& options = {})
-      : board(options), ser2net(RFREG_SER2NET_PROGRAM, board.Link(), board.Dir()) {}
+  explicit NetworkBoard(bool charDelay = true)
+      : ser2net(RFREG_SER2NET_PROGRAM, board.Link(), board.Dir(), charDelay) {}
 
   // The port of `scheme`: "pty", "tcp" or "rfc2217".
   std::string Port(const std::string& scheme) const {
@@ -59,9 +59,17 @@ TEST(Ser2Net, CommandsSendTheSameFramesAsOverThePty) {
     SCOPED_TRACE(command);
     std::vector<std::string> ptyFrames;
     std::string ptyOut;
-    for (const std::string scheme : {"pty", "tcp", "rfc2217"}) {
-      SCOPED_TRACE(scheme);
-      NetworkBoard net;
+    // Without its chardelay, ser2net sends every reply in pieces, and holds each
+    // piece back until the one before it is acknowledged.
+    struct Way {
+      std::string scheme;
+      bool charDelay;
+    };
+    for (const Way& way :
+         {Way{"pty", true}, Way{"tcp", true}, Way{"rfc2217", true}, Way{"tcp", false}}) {
+      const std::string& scheme = way.scheme;
+      SCOPED_TRACE(scheme + (way.charDelay ? "" : ", no chardelay"));
+      NetworkBoard net(way.charDelay);
       ASSERT_TRUE(net.board.Ready());
       ASSERT_TRUE(net.ser2net.Ready()) << net.ser2net.Output();
       const std::string port = net.Port(scheme);
