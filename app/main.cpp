@@ -38,7 +38,10 @@ int main(int argc, char* argv[]) {
                                      "Start a simulated evaluation board (57600 baud, on a "
                                      "pseudo-terminal) and add it to the port list.");
   const QCommandLineOption portOption(
-      "port", "Add the port <name> to the port list; may be given more than once.", "name");
+      "port",
+      "Add the port <name> to the port list: a serial port, or a port served over the network "
+      "(tcp://HOST:PORT, rfc2217://HOST:PORT); may be given more than once.",
+      "name");
   // For layout review and benchmarks; not part of the user's interface.
   QCommandLineOption screenshotOption("screenshot",
                                       "Save pictures of the window into <dir> and quit.", "dir");
