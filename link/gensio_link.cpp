@@ -2,19 +2,13 @@
 
 #include <gensio/gensio.h>
 #include <gensio/gensio_os_funcs.h>
-#include <gensio/gensio_unix.h>
 #include <gensio/sergensio.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <optional>
 
+#include "link/gensio_os.h"
 #include "link/host_lookup.h"
 #include "link/network_port.h"
 
@@ -28,37 +22,6 @@ using std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kWriteTimeout{500};
 // Closing a connection only waits for the library to let go of its socket.
 constexpr std::chrono::milliseconds kCloseTimeout{1000};
-
-// The library writes to its sockets with plain send(), so a peer that went away
-// would raise SIGPIPE and end the program. While the library runs, the signal is
-// blocked on this thread and one raised meanwhile is taken away unseen; the write
-// then fails with an error like any other.
-class SigPipeBlock {
- public:
-  SigPipeBlock() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
-  }
-  ~SigPipeBlock() {
-    // Blocked already: whoever blocked it deals with what is pending.
-    if (sigismember(&saved_, SIGPIPE) == 1) return;
-    // Unblocked before, so a pending one was raised while the library ran.
-    sigset_t pending;
-    sigpending(&pending);
-    if (sigismember(&pending, SIGPIPE) == 1) {
-      const timespec now{};
-      sigtimedwait(&pipe_, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-  }
-  SigPipeBlock(const SigPipeBlock&) = delete;
-  SigPipeBlock& operator=(const SigPipeBlock&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t saved_;
-};
 
 gensio_time ToGensioTime(nanoseconds span) {
   span = std::max(span, nanoseconds::zero());
@@ -79,32 +42,6 @@ constexpr std::array<LineSetting, 5> kLine{{
     {sergensio_stopbits, 1},
     {sergensio_flowcontrol, SERGENSIO_FLOWCONTROL_NONE},
 }};
-
-void IgnoreLog(gensio_os_funcs*, gensio_log_levels, const char*, va_list) {}
-
-// ser2net sends with Nagle's algorithm on (unless its accepter says nodelay): when
-// a reply leaves it in two pieces, the second waits for our acknowledgement of
-// the first, which Linux delays by 40 ms and more, and the command times out. So
-// every read on the connection's socket is acknowledged at once. The library
-// reads its sockets through the OS functions' read, which is wrapped here.
-struct SocketRead {
-  int (*read)(gensio_iod*, void*, gensiods, gensiods*) = nullptr;
-  int (*fd)(gensio_iod*) = nullptr;
-};
-SocketRead gOriginalRead;
-
-int ReadAndAcknowledge(gensio_iod* iod, void* buf, gensiods size, gensiods* count) {
-  const int rv = gOriginalRead.read(iod, buf, size, count);
-  const int quick = 1;
-  setsockopt(gOriginalRead.fd(iod), IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
-  return rv;
-}
-
-void AcknowledgeReadsAtOnce(gensio_os_funcs* os) {
-  static std::once_flag once;
-  std::call_once(once, [os] { gOriginalRead = {os->read, os->iod_get_fd}; });
-  os->read = ReadAndAcknowledge;
-}
 
 std::string Seconds(std::chrono::seconds s) {
   return std::to_string(s.count()) + " s";
@@ -146,11 +83,8 @@ struct GensioLink::Impl {
   // one thread, and links on different threads never share a wait.
   bool EnsureOs() {
     if (waiter != nullptr) return true;
-    if (os == nullptr) {
-      if (gensio_unix_funcs_alloc(nullptr, 0, &os) != 0) return false;
-      gensio_os_funcs_set_vlog(os, IgnoreLog);
-      AcknowledgeReadsAtOnce(os);
-    }
+    if (os == nullptr) os = NewLinkOsFuncs();
+    if (os == nullptr) return false;
     waiter = gensio_os_funcs_alloc_waiter(os);
     return waiter != nullptr;
   }
