@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "link/open_link.h"
 #include "link/ports.h"
-#include "link/qt_serial_link.h"
 #include "model/startup.h"
 #include "rfreg/version.h"
 #include "sim/pty_server.h"
@@ -17,6 +17,12 @@
 namespace {
 
 constexpr char kSimDescription[] = "simulated board";
+
+// Auto Scan's opener: local ports and ports served over the network alike.
+std::unique_ptr<rfreg::SerialLink> OpenBoardLink(const std::string& name) {
+  return rfreg::OpenLink(
+      name, [](const std::string& why) { std::fprintf(stderr, "rfreg: %s\n", why.c_str()); });
+}
 
 }  // namespace
 
@@ -39,7 +45,10 @@ int main(int argc, char* argv[]) {
                                      "Start a simulated evaluation board (57600 baud, on a "
                                      "pseudo-terminal) and add it to the port list.");
   const QCommandLineOption portOption(
-      "port", "Add the port <name> to the port list; may be given more than once.", "name");
+      "port",
+      "Add the port <name> to the port list: a serial port, or a port served over the network "
+      "(tcp://HOST:PORT, rfc2217://HOST:PORT); may be given more than once.",
+      "name");
   // For layout review and benchmarks; not part of the user's interface.
   QCommandLineOption screenshotOption("screenshot",
                                       "Save pictures of the window into <dir> and quit.", "dir");
@@ -78,7 +87,7 @@ int main(int argc, char* argv[]) {
   rfreg::Panel panel;
   rfreg::AttachCalculator(panel);
   rfreg::StartUp(panel);
-  rfreg::ui::MainWindow window(panel, {std::move(ports), &rfreg::OpenQtSerialLink});
+  rfreg::ui::MainWindow window(panel, {std::move(ports), &OpenBoardLink});
   window.show();
 
   if (parser.isSet(screenshotOption)) {

@@ -7,8 +7,8 @@
 
 #include "cli/board_qt.h"
 #include "cli/settings_io.h"
+#include "link/open_link.h"
 #include "link/ports.h"
-#include "link/qt_serial_link.h"
 #include "link/sim_link.h"
 #include "sim/board.h"
 
@@ -90,7 +90,8 @@ class BoardRun {
         return link;
       }
       EnsureQtApplication();
-      return OpenQtSerialLink(name);
+      return OpenLink(name,
+                      [](const std::string& why) { std::cerr << "rfreg-cli: " << why << "\n"; });
     });
     return ops_.link().DeviceFound;
   }
@@ -134,8 +135,9 @@ int ExitCode(OpResult result) {
 
 void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig) {
   command.add_option("--port", args.ports,
-                     "serial port or simulator link to find the board on (repeatable; "
-                     "without --port and --sim the system's ports are scanned)");
+                     "serial port or simulator link to find the board on, or a port served over "
+                     "the network (tcp://HOST:PORT, rfc2217://HOST:PORT); repeatable; "
+                     "without --port and --sim the system's ports are scanned");
   command.add_flag("--sim", args.sim, "use an in-process simulated board");
   command.add_option("--trace", args.trace, "write every frame sent and reply read to FILE");
   if (withConfig) AddConfigOption(command, args.config);

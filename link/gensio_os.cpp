@@ -1,0 +1,68 @@
+#include "link/gensio_os.h"
+
+#include <gensio/gensio.h>
+#include <gensio/gensio_os_funcs.h>
+#include <gensio/gensio_unix.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <mutex>
+
+namespace rfreg {
+namespace {
+
+void IgnoreLog(gensio_os_funcs*, gensio_log_levels, const char*, va_list) {}
+
+// ser2net sends with Nagle's algorithm on (unless its accepter says nodelay): when
+// a reply leaves it in pieces, each waits for our acknowledgement of the one
+// before, which Linux delays by 40 ms and more, and the command times out. So
+// every read on the connection's socket is acknowledged at once. The library
+// reads its sockets through the OS functions' read, which is wrapped here.
+struct SocketRead {
+  int (*read)(gensio_iod*, void*, gensiods, gensiods*) = nullptr;
+  int (*fd)(gensio_iod*) = nullptr;
+};
+SocketRead gOriginalRead;
+
+int ReadAndAcknowledge(gensio_iod* iod, void* buf, gensiods size, gensiods* count) {
+  const int rv = gOriginalRead.read(iod, buf, size, count);
+  const int quick = 1;
+  setsockopt(gOriginalRead.fd(iod), IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
+  return rv;
+}
+
+}  // namespace
+
+gensio_os_funcs* NewLinkOsFuncs() {
+  gensio_os_funcs* os = nullptr;
+  // No wake-up signal: a link's OS functions are only ever used by one thread.
+  if (gensio_unix_funcs_alloc(nullptr, 0, &os) != 0) return nullptr;
+  gensio_os_funcs_set_vlog(os, IgnoreLog);
+  static std::once_flag once;
+  std::call_once(once, [os] { gOriginalRead = {os->read, os->iod_get_fd}; });
+  os->read = ReadAndAcknowledge;
+  return os;
+}
+
+SigPipeBlock::SigPipeBlock() {
+  sigemptyset(&pipe_);
+  sigaddset(&pipe_, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+}
+
+SigPipeBlock::~SigPipeBlock() {
+  // Blocked already: whoever blocked it deals with what is pending.
+  if (sigismember(&saved_, SIGPIPE) == 1) return;
+  // Unblocked before, so a pending one was raised while the library ran.
+  sigset_t pending;
+  sigpending(&pending);
+  if (sigismember(&pending, SIGPIPE) == 1) {
+    const timespec now{};
+    sigtimedwait(&pipe_, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+}  // namespace rfreg

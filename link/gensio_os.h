@@ -1,0 +1,31 @@
+// What the network link needs of the operating system through libgensio: its
+// own OS functions, and SIGPIPE kept away while the library runs.
+#pragma once
+
+#include <signal.h>
+
+struct gensio_os_funcs;
+
+namespace rfreg {
+
+// OS functions (and so a selector) of one link, which acknowledge every socket
+// read at once; nullptr when they cannot be made. Free with gensio_os_funcs_free.
+gensio_os_funcs* NewLinkOsFuncs();
+
+// The library writes to its sockets with plain send(), so a peer that went away
+// would raise SIGPIPE and end the program. While one of these lives, the signal
+// is blocked on this thread, and one raised meanwhile is taken away unseen; the
+// write then fails with an error like any other.
+class SigPipeBlock {
+ public:
+  SigPipeBlock();
+  ~SigPipeBlock();
+  SigPipeBlock(const SigPipeBlock&) = delete;
+  SigPipeBlock& operator=(const SigPipeBlock&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_;
+};
+
+}  // namespace rfreg

@@ -1,0 +1,26 @@
+// Host name lookup with a deadline, for connecting to network serial ports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "link/serial_link.h"
+
+namespace rfreg {
+
+enum class LookupOutcome { Found, UnknownHost, Failed, TimedOut };
+
+struct HostLookup {
+  LookupOutcome outcome = LookupOutcome::Failed;
+  // Numeric addresses in the resolver's order of preference (when Found).
+  std::vector<std::string> addresses;
+  // The resolver's reason (when Failed).
+  std::string reason;
+};
+
+// The system resolver has no time-out of its own (a silent name server can hold
+// it for many seconds), so the lookup runs on a thread of its own, which is left
+// to finish alone when `deadline` passes first.
+HostLookup LookupHost(const std::string& host, SteadyTime deadline);
+
+}  // namespace rfreg

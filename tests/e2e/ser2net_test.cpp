@@ -1,0 +1,187 @@
+// The board behind the real ser2net, reached over tcp:// (raw) and rfc2217://
+// (telnet with RFC 2217, which must set the line itself: ser2net starts that
+// port at 9600 baud): the simulator receives exactly what it receives over its
+// pty; a closed port and a ser2net that stops mid-run fail fast and say why.
+#include <chrono>
+
+#include "e2e_harness.h"
+#include "link/gensio_link.h"
+#include "link/open_link.h"
+#include "model/startup.h"
+#include "ops/operations.h"
+#include "synth/synth.h"
+#include "tests/ops/expected_frames.h"
+#include "tests/support/ser2net_process.h"
+
+namespace rfreg::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// rfreg-sim with ser2net in front of its pty.
+struct NetworkBoard {
+  explicit NetworkBoard(bool charDelay = true)
+      : ser2net(RFREG_SER2NET_PROGRAM, board.Link(), board.Dir(), charDelay) {}
+
+  // The port of `scheme`: "pty", "tcp" or "rfc2217".
+  std::string Port(const std::string& scheme) const {
+    if (scheme == "tcp") return ser2net.RawName();
+    if (scheme == "rfc2217") return ser2net.Rfc2217Name();
+    return board.Link();
+  }
+
+  SimBoard board;
+  Ser2NetProcess ser2net;
+};
+
+#define REQUIRE_SER2NET()                                                  \
+  if (std::string(RFREG_SER2NET_PROGRAM).empty()) {                        \
+    GTEST_SKIP() << "ser2net is not installed (scripts/deps installs it)"; \
+  }
+
+// rfreg-cli ARGS (each --port given in ARGS), waited for.
+CliRun RunCli(const std::string& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), RFREG_CLI_PROGRAM);
+  CliRun run;
+  const pid_t pid = Spawn(args, dir + "/net-cli.out", dir + "/net-cli.err");
+  if (pid <= 0) return run;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadText(dir + "/net-cli.out");
+  run.err = ReadText(dir + "/net-cli.err");
+  return run;
+}
+
+TEST(Ser2Net, CommandsSendTheSameFramesAsOverThePty) {
+  REQUIRE_SER2NET();
+  for (const std::string command : {"scan", "load-all", "init-rf"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> ptyFrames;
+    std::string ptyOut;
+    // Without its chardelay, ser2net sends every reply in pieces, and holds each
+    // piece back until the one before it is acknowledged.
+    struct Way {
+      std::string scheme;
+      bool charDelay;
+    };
+    for (const Way& way :
+         {Way{"pty", true}, Way{"tcp", true}, Way{"rfc2217", true}, Way{"tcp", false}}) {
+      const std::string& scheme = way.scheme;
+      SCOPED_TRACE(scheme + (way.charDelay ? "" : ", no chardelay"));
+      NetworkBoard net(way.charDelay);
+      ASSERT_TRUE(net.board.Ready());
+      ASSERT_TRUE(net.ser2net.Ready()) << net.ser2net.Output();
+      const std::string port = net.Port(scheme);
+      const CliRun run = RunCli(net.board.Dir(), {command, "--port", port});
+      EXPECT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(run.err.find("rfreg-cli:"), std::string::npos) << run.err;
+      if (scheme == "pty") {
+        ptyFrames = net.board.Frames();
+        ptyOut = run.out;
+        continue;
+      }
+      EXPECT_EQ(net.board.Frames(), ptyFrames);
+      if (command == "scan") {
+        EXPECT_EQ(run.out, "status: CommPort " + port + "\nport: " + port + "\n");
+      } else {
+        EXPECT_EQ(run.out, ptyOut);
+      }
+    }
+    // The baseline itself: the scan and the command's own frames.
+    ASSERT_GE(ptyFrames.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(ptyFrames.begin(), ptyFrames.begin() + 2), kScanFrames);
+  }
+}
+
+TEST(Ser2Net, ClosedPortFailsAtOnceWithAMessageNamingIt) {
+  REQUIRE_SER2NET();
+  NetworkBoard net;
+  ASSERT_TRUE(net.board.Ready());
+  ASSERT_TRUE(net.ser2net.Ready()) << net.ser2net.Output();
+  const std::string closedTcp = "tcp://127.0.0.1:" + std::to_string(FreeLocalPort());
+  const std::string closedRfc2217 = "rfc2217://127.0.0.1:" + std::to_string(FreeLocalPort());
+  const auto refused = [](const std::string& name) {
+    return "rfreg-cli: " + name + ": connection refused by 127.0.0.1 (nothing serves that port)\n";
+  };
+
+  struct Case {
+    std::vector<std::string> ports;
+    int code;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{closedTcp},
+       1,
+       "status: No Device Detected\n",
+       refused(closedTcp) + "No Device Detected!!\n"},
+      {{closedRfc2217},
+       1,
+       "status: No Device Detected\n",
+       refused(closedRfc2217) + "No Device Detected!!\n"},
+      // Auto Scan goes on to the next port of its list.
+      {{closedTcp, closedRfc2217, net.ser2net.RawName()},
+       0,
+       "status: CommPort " + net.ser2net.RawName() + "\nport: " + net.ser2net.RawName() + "\n",
+       refused(closedTcp) + refused(closedRfc2217) + "Device Detected on " + net.ser2net.RawName() +
+           "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ports.front());
+    std::vector<std::string> args = {"scan"};
+    for (const std::string& port : c.ports) {
+      args.push_back("--port");
+      args.push_back(port);
+    }
+    const auto start = Clock::now();
+    const CliRun run = RunCli(net.board.Dir(), args);
+    EXPECT_LT(Clock::now() - start, GensioLink::kConnectTimeout);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(Ser2Net, StoppingMidRunFailsTheRestAtOnceAndSaysWhy) {
+  REQUIRE_SER2NET();
+  // Stopped before the 10th frame of Load All: nine are carried out.
+  constexpr size_t kStopAt = 10;
+  for (const std::string scheme : {"tcp", "rfc2217"}) {
+    SCOPED_TRACE(scheme);
+    NetworkBoard net;
+    ASSERT_TRUE(net.board.Ready());
+    ASSERT_TRUE(net.ser2net.Ready()) << net.ser2net.Output();
+    Panel panel;
+    AttachCalculator(panel);
+    StartUp(panel);
+    QuietHost host;
+    Operations ops(panel, host);
+    std::vector<std::string> messages;
+    ops.AutoScan({net.Port(scheme)}, [&](const std::string& name) {
+      return OpenLink(name, [&](const std::string& why) { messages.push_back(why); });
+    });
+    ASSERT_TRUE(ops.link().DeviceFound);
+
+    size_t sent = 0;
+    ops.protocol().SetTrace([&](TraceDirection direction, const Bytes&) {
+      if (direction == TraceDirection::Sent && ++sent == kStopAt) net.ser2net.Stop();
+    });
+    const auto start = Clock::now();
+    ops.LoadAll();
+    const auto took = Clock::now() - start;
+
+    EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+    EXPECT_EQ(panel.Status(), "Write ID Fail");
+    // Each of the ~50 frames left would wait out its 50 ms without the hang-up.
+    EXPECT_LT(took, std::chrono::seconds(1));
+    std::vector<std::string> expected = kScanFrames;
+    for (size_t i = 0; i + 1 < kStopAt; ++i) expected.push_back(kLoadAllStartupFrames[i] + "\r");
+    EXPECT_EQ(net.board.Frames(), expected);
+    EXPECT_EQ(messages,
+              std::vector<std::string>{net.Port(scheme) + ": connection closed by 127.0.0.1"});
+  }
+}
+
+}  // namespace
+}  // namespace rfreg::testing

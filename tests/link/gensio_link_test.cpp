@@ -1,0 +1,278 @@
+// GensioLink against a TCP peer played by the test (ser2net's raw port without
+// ser2net): connecting, its failures and their messages, the exchange, hang-ups.
+#include "link/gensio_link.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "link/open_link.h"
+
+namespace rfreg {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A listening socket on 127.0.0.1 with a port of its own. The kernel completes
+// a connection into the backlog by itself, so the link connects without the
+// test accepting first.
+class Peer {
+ public:
+  explicit Peer(int backlog = 4) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, backlog) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~Peer() {
+    Hang();
+    for (int fd : extra_) ::close(fd);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  int Port() const { return port_; }
+  std::string Name(const std::string& scheme = "tcp") const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_);
+  }
+
+  // Takes the link's connection from the backlog.
+  bool Accept() {
+    pollfd fd{listener_, POLLIN, 0};
+    if (::poll(&fd, 1, 5000) != 1) return false;
+    connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return connection_ >= 0;
+  }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  }
+  // What the link sent, once `n` bytes are there (or five seconds passed).
+  std::string Receive(size_t n) {
+    std::string out;
+    char buf[256];
+    while (out.size() < n) {
+      pollfd fd{connection_, POLLIN, 0};
+      if (::poll(&fd, 1, 5000) != 1) break;
+      const ssize_t got = ::recv(connection_, buf, sizeof buf, 0);
+      if (got <= 0) break;
+      out.append(buf, static_cast<size_t>(got));
+    }
+    return out;
+  }
+  // Ends the connection as a stopped ser2net does.
+  void Hang() {
+    if (connection_ >= 0) ::close(connection_);
+    connection_ = -1;
+  }
+  // Fills the backlog with a connection of our own, so that further connection
+  // requests go unanswered, as with a host that is switched off.
+  void FillBacklog() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    extra_.push_back(fd);
+  }
+
+ private:
+  int listener_ = -1;
+  int connection_ = -1;
+  int port_ = 0;
+  std::vector<int> extra_;
+};
+
+// A port number on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+  Peer peer;
+  return peer.Port();
+}
+
+struct Messages {
+  std::vector<std::string> seen;
+  LinkErrorSink Sink() {
+    return [this](const std::string& text) { seen.push_back(text); };
+  }
+};
+
+TEST(GensioLink, OpenFailsWithAMessageNamingThePortAndTheReason) {
+  const std::string closed = std::to_string(ClosedPort());
+  struct Case {
+    std::string name;
+    std::string message;  // "" when nothing is to be said
+  };
+  const std::vector<Case> cases = {
+      {"tcp://127.0.0.1:" + closed, "tcp://127.0.0.1:" + closed +
+                                        ": connection refused by 127.0.0.1 (nothing serves "
+                                        "that port)"},
+      {"rfc2217://127.0.0.1:" + closed, "rfc2217://127.0.0.1:" + closed +
+                                            ": connection refused by 127.0.0.1 (nothing serves "
+                                            "that port)"},
+      {"tcp://127.0.0.1",
+       "tcp://127.0.0.1: not a network port name (tcp://HOST:PORT or "
+       "rfc2217://HOST:PORT)"},
+      // Local names go to the local link, which says nothing about a missing port.
+      {"/dev/rfreg-no-such-port", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages messages;
+    EXPECT_EQ(OpenLink(c.name, messages.Sink()), nullptr);
+    EXPECT_EQ(messages.seen,
+              c.message.empty() ? std::vector<std::string>{} : std::vector{c.message});
+  }
+}
+
+TEST(GensioLink, UnknownHostIsNamed) {
+  addrinfo* found = nullptr;
+  const int rc = ::getaddrinfo("rfreg-no-such-host.invalid", nullptr, nullptr, &found);
+  if (found != nullptr) ::freeaddrinfo(found);
+  if (rc != EAI_NONAME && rc != EAI_NODATA) GTEST_SKIP() << "no name resolution here";
+  Messages messages;
+  GensioLink link(messages.Sink());
+  EXPECT_FALSE(link.Open("tcp://rfreg-no-such-host.invalid:2000"));
+  EXPECT_EQ(messages.seen, std::vector<std::string>{"tcp://rfreg-no-such-host.invalid:2000: "
+                                                    "unknown host rfreg-no-such-host.invalid"});
+}
+
+TEST(GensioLink, SilentPeerFailsAtTheConnectTimeOut) {
+  // A host that takes no connection, and a raw port that never answers RFC 2217.
+  struct Case {
+    std::string scheme;
+    bool connects;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"tcp", false, "no answer from 127.0.0.1 within 3 s"},
+      {"rfc2217", true, "no RFC 2217 answer from 127.0.0.1 within 3 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheme);
+    Peer peer(0);
+    if (!c.connects) peer.FillBacklog();
+    Messages messages;
+    GensioLink link(messages.Sink());
+    const auto start = Clock::now();
+    EXPECT_FALSE(link.Open(peer.Name(c.scheme)));
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, GensioLink::kConnectTimeout);
+    EXPECT_LT(took, GensioLink::kConnectTimeout + 3s);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(messages.seen, std::vector<std::string>{peer.Name(c.scheme) + ": " + c.reason});
+  }
+}
+
+TEST(GensioLink, ExchangeWithThePeer) {
+  Peer peer;
+  Messages messages;
+  GensioLink link(messages.Sink());
+  ASSERT_TRUE(link.Open(peer.Name()));
+  ASSERT_TRUE(peer.Accept());
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(link.Name(), peer.Name());
+
+  ASSERT_TRUE(link.Write({'$', 'R', 'C', '0', '1', '\r'}));
+  EXPECT_EQ(peer.Receive(6), "$RC01\r");
+  // Bytes from before a command are dropped by its flush.
+  peer.Send("late");
+  EXPECT_EQ(link.WaitForBytes(4, Clock::now() + 5s, {}), 4u);
+  link.FlushInput();
+  EXPECT_EQ(link.ReadAll(), Bytes{});
+
+  // The wait ends as soon as the threshold is there, not at the deadline.
+  peer.Send("$0021\r");
+  const auto start = Clock::now();
+  EXPECT_EQ(link.WaitForBytes(6, Clock::now() + 10s, {}), 6u);
+  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_EQ(link.ReadAll(), (Bytes{'$', '0', '0', '2', '1', '\r'}));
+
+  // Nothing arrives: the wait ends strictly after the deadline, serving the pump.
+  int pumped = 0;
+  const SteadyTime deadline = Clock::now() + 30ms;
+  EXPECT_EQ(link.WaitForBytes(3, deadline, [&] { ++pumped; }), 0u);
+  EXPECT_GT(Clock::now(), deadline);
+  EXPECT_GT(pumped, 0);
+  EXPECT_FALSE(link.HungUp());
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+TEST(GensioLink, ClosedConnectionIsAHangUp) {
+  // Closed before the wait, and closed by the pump in the middle of it.
+  for (const bool duringWait : {false, true}) {
+    SCOPED_TRACE(duringWait ? "during the wait" : "before the wait");
+    Peer peer;
+    Messages messages;
+    GensioLink link(messages.Sink());
+    ASSERT_TRUE(link.Open(peer.Name()));
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(link.Write({'$', 'T', '\r'}));
+    peer.Send("$");
+    std::function<void()> pump;
+    if (duringWait) {
+      pump = [&] { peer.Hang(); };
+    } else {
+      peer.Hang();
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(link.WaitForBytes(3, Clock::now() + 10s, pump), 1u);
+    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_TRUE(link.HungUp());
+    EXPECT_TRUE(link.IsOpen());
+    // What came before the hang-up is still there; later writes fail at once.
+    EXPECT_EQ(link.ReadAll(), Bytes{'$'});
+    EXPECT_FALSE(link.Write({'$', 'T', '\r'}));
+    EXPECT_EQ(link.WaitForBytes(3, Clock::now() + 10s, {}), 0u);
+    EXPECT_EQ(messages.seen,
+              std::vector<std::string>{peer.Name() + ": connection closed by 127.0.0.1"});
+    link.Close();
+    EXPECT_FALSE(link.HungUp());
+    EXPECT_FALSE(link.IsOpen());
+  }
+}
+
+TEST(GensioLink, WritingToAVanishedPeerFailsInsteadOfEndingTheProgram) {
+  Peer peer;
+  GensioLink link;
+  ASSERT_TRUE(link.Open(peer.Name()));
+  ASSERT_TRUE(peer.Accept());
+  peer.Hang();
+  // The first write still goes out and draws the peer's reset; one of the next
+  // meets the reset, which raises SIGPIPE unless the link keeps it away.
+  bool failed = false;
+  for (int i = 0; i < 5 && !failed; ++i) failed = !link.Write({'$', 'T', '\r'});
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(link.HungUp());
+}
+
+TEST(GensioLink, ReopensAfterClose) {
+  Peer first;
+  Peer second;
+  GensioLink link;
+  ASSERT_TRUE(link.Open(first.Name()));
+  ASSERT_TRUE(link.Open(second.Name()));
+  ASSERT_TRUE(second.Accept());
+  ASSERT_TRUE(link.Write({'$', 'T', '\r'}));
+  EXPECT_EQ(second.Receive(3), "$T\r");
+  EXPECT_EQ(link.Name(), second.Name());
+}
+
+}  // namespace
+}  // namespace rfreg
