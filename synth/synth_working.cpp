@@ -179,6 +179,8 @@ SynthColumnWorking WorkOutSynthColumn(const Panel& panel, SynthColumn column) {
     return w;
   }
   w.workedOut = true;
+  // The decimal the box holds, not the reading's last bits: 433.92, not 433.91999999999996.
+  w.rfRequestedMhz = static_cast<double>(*rf) / 1e12;
   w.rfSynthMicroHz = static_cast<int64_t>(synth);
   w.errorMicroHz = w.rfSynthMicroHz - *rf;
   if (*rf != 0) {

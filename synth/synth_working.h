@@ -18,7 +18,7 @@ enum class SynthColumn { Fractional = 0, Integer = 1 };
 
 // Frequencies are kept in whole micro-hertz so that every sum and difference is exact.
 struct SynthColumnWorking {
-  double rfRequestedMhz = 0;  // the RF box, read as the calculator reads it
+  double rfRequestedMhz = 0;  // the RF box, read as the calculator reads it, to the micro-hertz
   // False when a frequency or a result is out of range: only the warnings tell.
   bool workedOut = false;
   int64_t rfSynthMicroHz = 0;         // what the registers make

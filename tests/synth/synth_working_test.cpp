@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,9 @@ TEST_F(SynthWorkingTest, WorksOutWhatTheRegistersMake) {
     Type(c.column, c.crystal, c.compare, c.rf);
     const SynthColumnWorking w = WorkOutSynthColumn(panel, c.column);
     EXPECT_TRUE(w.workedOut);
+    double requested = 0;
+    std::from_chars(c.rf, c.rf + std::strlen(c.rf), requested);
+    EXPECT_EQ(w.rfRequestedMhz, requested);  // 433.92 exactly as the nearest double
     EXPECT_EQ(w.rfSynthMicroHz, c.synthMicroHz);
     EXPECT_EQ(w.errorMicroHz, c.errorMicroHz);
     EXPECT_EQ(w.errorPpm ? SynthPpmText(*w.errorPpm) : "", c.ppm);
