@@ -112,20 +112,20 @@ std::string DividerWarning(int64_t crystal, int64_t compare, int r, const Regist
   const std::string ratio = "Crystal / compare = " + RatioText(crystal, compare);
   std::string reason;
   if (crystal < compare) {
-    reason = ratio + " is below 1: R = " + Decimal(r) + " is used, so";
+    reason = ratio + " is below 1: with R = " + Decimal(r);
   } else if (crystal % compare != 0) {
-    reason = ratio + " is not whole: R = " + Decimal(r) + " is used, so";
+    reason = ratio + " is not whole: with R = " + Decimal(r);
   } else if (wanted > rMax) {
     reason = "R = " + Decimal(wanted) + " does not fit " + divider.Title() + " (R up to " +
-             Decimal(rMax) + "): R = " + Decimal(r) + " is used, so";
+             Decimal(rMax) + "): with R = " + Decimal(r);
   } else if (wanted != r) {
-    reason = "The registers hold R = " + Decimal(r) + ", not " + Decimal(wanted) + ", so";
+    reason = "The registers hold R = " + Decimal(r) + ", not " + Decimal(wanted) + ": with it";
   } else {
     return "";
   }
   const auto used = static_cast<int64_t>(RoundedQuotient(crystal, r));
-  return reason + " the compare frequency is really " + MhzShort(used) + " MHz, not " +
-         MhzShort(compare) + " MHz.";
+  return reason + " the compare frequency is " + MhzShort(used) + " MHz, not " + MhzShort(compare) +
+         " MHz.";
 }
 
 // Why the multiplier the registers set cannot be RF / compare, if it cannot.

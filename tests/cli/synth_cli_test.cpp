@@ -119,8 +119,8 @@ TEST_F(SynthCli, FileWithWarningsAsJson) {
             "        \"rf_synth_mhz\": 376.25,\n"
             "        \"step_hz\": 4375000,\n"
             "        \"warnings\": [\n"
-            "            \"Crystal / compare = 3.5 is not whole: R = 4 is used, so the compare "
-            "frequency is really 4.375 MHz, not 5 MHz.\",\n"
+            "            \"Crystal / compare = 3.5 is not whole: with R = 4 the compare frequency "
+            "is 4.375 MHz, not 5 MHz.\",\n"
             "            \"N = 86.4 is not whole: IA = 86 is used.\"\n"
             "        ]\n"
             "    }\n"
@@ -146,8 +146,8 @@ TEST_F(SynthCli, FileAsText) {
             "  step: 4375000 Hz\n"
             "  R: 4\n"
             "  N: 86\n"
-            "  warning: Crystal / compare = 3.5 is not whole: R = 4 is used, so the compare "
-            "frequency is really 4.375 MHz, not 5 MHz.\n"
+            "  warning: Crystal / compare = 3.5 is not whole: with R = 4 the compare frequency is "
+            "4.375 MHz, not 5 MHz.\n"
             "  warning: N = 86.4 is not whole: IA = 86 is used.\n");
 }
 

@@ -89,8 +89,8 @@ TEST_F(SynthWorkingTest, WorksOutWhatTheRegistersMake) {
        91552734,
        2,
        86.63999938964844,
-       {"Crystal / compare = 2.4 is not whole: R = 2 is used, so the compare frequency is really "
-        "6 MHz, not 5 MHz."}},
+       {"Crystal / compare = 2.4 is not whole: with R = 2 the compare frequency is 6 MHz, not 5 "
+        "MHz."}},
       {F,
        "12",
        "0.6",
@@ -101,8 +101,8 @@ TEST_F(SynthWorkingTest, WorksOutWhatTheRegistersMake) {
        11444092,
        16,
        210,
-       {"R = 20 does not fit RFC[3:0] (R up to 16): R = 16 is used, so the compare frequency is "
-        "really 0.75 MHz, not 0.6 MHz.",
+       {"R = 20 does not fit RFC[3:0] (R up to 16): with R = 16 the compare frequency is 0.75 "
+        "MHz, not 0.6 MHz.",
         "N = 722 does not fit IP[8:0] (integer part up to 511): IP = 210 is used."}},
       {F,
        "12",
@@ -114,8 +114,8 @@ TEST_F(SynthWorkingTest, WorksOutWhatTheRegistersMake) {
        183105469,
        1,
        18,
-       {"Crystal / compare = 0.5 is below 1: R = 1 is used, so the compare frequency is really 12 "
-        "MHz, not 24 MHz."}},
+       {"Crystal / compare = 0.5 is below 1: with R = 1 the compare frequency is 12 MHz, not 24 "
+        "MHz."}},
       {I, "12", "12", "432", 432000000000000, 0, "0", 12000000000000, 1, 36, {}},
       // R = 3.5 rounds to 4 (halves to even), and 86.4 has no whole IA.
       {I,
@@ -128,8 +128,8 @@ TEST_F(SynthWorkingTest, WorksOutWhatTheRegistersMake) {
        4375000000000,
        4,
        86,
-       {"Crystal / compare = 3.5 is not whole: R = 4 is used, so the compare frequency is really "
-        "4.375 MHz, not 5 MHz.",
+       {"Crystal / compare = 3.5 is not whole: with R = 4 the compare frequency is 4.375 MHz, "
+        "not 5 MHz.",
         "N = 86.4 is not whole: IA = 86 is used."}},
       {I,
        "17.5",
@@ -141,8 +141,8 @@ TEST_F(SynthWorkingTest, WorksOutWhatTheRegistersMake) {
        4375000000000,
        4,
        87,
-       {"Crystal / compare = 3.5 is not whole: R = 4 is used, so the compare frequency is really "
-        "4.375 MHz, not 5 MHz."}},
+       {"Crystal / compare = 3.5 is not whole: with R = 4 the compare frequency is 4.375 MHz, "
+        "not 5 MHz."}},
       // Both fields clamped by their boxes.
       {I,
        "12",
@@ -154,8 +154,8 @@ TEST_F(SynthWorkingTest, WorksOutWhatTheRegistersMake) {
        2929687500,
        4096,
        32767,
-       {"R = 12000 does not fit RIC[11:0] (R up to 4096): R = 4096 is used, so the compare "
-        "frequency is really 0.00293 MHz, not 0.001 MHz.",
+       {"R = 12000 does not fit RIC[11:0] (R up to 4096): with R = 4096 the compare frequency is "
+        "0.00293 MHz, not 0.001 MHz.",
         "N = 432000 does not fit IA[14:0] (up to 32767): IA = 32767 is used."}},
       {I, "12", "12", "0", 0, 0, "", 12000000000000, 1, 0, {}},
   };
@@ -193,9 +193,10 @@ TEST_F(SynthWorkingTest, FieldsEditedByHandAreWhatCounts) {
   const SynthColumnWorking w = WorkOutSynthColumn(panel, SynthColumn::Fractional);
   EXPECT_EQ(w.rfSynthMicroHz, 144400000000000);
   EXPECT_EQ(w.stepMicroHz, 65104167);
-  EXPECT_EQ(w.warnings, std::vector<std::string>{
-                            "The registers hold R = 3, not 1, so the compare frequency is really "
-                            "4.266667 MHz, not 12.8 MHz."});
+  EXPECT_EQ(w.warnings,
+            std::vector<std::string>{
+                "The registers hold R = 3, not 1: with it the compare frequency is 4.266667 "
+                "MHz, not 12.8 MHz."});
 }
 
 TEST_F(SynthWorkingTest, ZeroCompareKeepsTheLastSettings) {
@@ -282,15 +283,15 @@ TEST_F(SynthWorkingTest, DisplayFollowsTheBoxesAndTheRegisters) {
   Type(SynthColumn::Integer, "17.5", "5", "432");
   EXPECT_EQ(panel.Label("lbl_SynthFreq_1"), "376.250000");
   EXPECT_EQ(panel.Label("lbl_SynthWarning_1"),
-            "Integer-N: Crystal / compare = 3.5 is not whole: R = 4 is used, so the compare "
-            "frequency is really 4.375 MHz, not 5 MHz. N = 86.4 is not whole: IA = 86 is used.");
+            "Integer-N: Crystal / compare = 3.5 is not whole: with R = 4 the compare frequency is "
+            "4.375 MHz, not 5 MHz. N = 86.4 is not whole: IA = 86 is used.");
 
   // A field edited in its register frame changes what the registers make.
   Set("Text_PLL5_0", "87");
   EXPECT_EQ(panel.Label("lbl_SynthFreq_1"), "380.625000");
   EXPECT_EQ(panel.Label("lbl_SynthWarning_1"),
-            "Integer-N: Crystal / compare = 3.5 is not whole: R = 4 is used, so the compare "
-            "frequency is really 4.375 MHz, not 5 MHz. N = 86.4 is not whole: IA = 87 is used.");
+            "Integer-N: Crystal / compare = 3.5 is not whole: with R = 4 the compare frequency is "
+            "4.375 MHz, not 5 MHz. N = 86.4 is not whole: IA = 87 is used.");
 
   Set("crystal_freq_1", "2000000");
   EXPECT_EQ(panel.Label("lbl_SynthFreq_1"), "");
