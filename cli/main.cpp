@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/synth_command.h"
 #include "rfreg/version.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   rfreg::cli::Context ctx;
   rfreg::cli::AddSettingsCommands(app, ctx);
   rfreg::cli::AddBoardCommands(app, ctx);
+  rfreg::cli::AddSynthCommand(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

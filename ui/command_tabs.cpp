@@ -30,6 +30,19 @@ constexpr CalculatorRow kCalculatorRows[] = {
     {"N Counter", "ncounter", false},
 };
 
+// The synthesizer's working beside the counters: per column, what the registers make.
+struct WorkingRow {
+  const char* caption;
+  const char* label;  // label array; cells are label_0 and label_1
+};
+
+constexpr WorkingRow kWorkingRows[] = {
+    {"Synth (MHz)", "lbl_SynthFreq"},
+    {"Error (Hz)", "lbl_SynthError"},
+    {"Error (ppm)", "lbl_SynthPpm"},
+    {"Step (Hz)", "lbl_SynthStep"},
+};
+
 QLabel* ResultLabel(QLabel* label) {
   label->setFrameShape(QFrame::StyledPanel);
   label->setFrameShadow(QFrame::Sunken);
@@ -42,7 +55,7 @@ QLabel* ResultLabel(QLabel* label) {
 }  // namespace
 
 CommandTabs::CommandTabs(Panel& panel, ControlBinder& binder, QWidget* parent)
-    : QTabWidget(parent), panel_(panel) {
+    : QTabWidget(parent), panel_(panel), working_(panel) {
   setObjectName("SSTab5");
   addTab(BuildFrequencyTab(binder), "Frequency Setup");
   addTab(BuildStrobeTab(), "Strobe Command");
@@ -56,7 +69,8 @@ QWidget* CommandTabs::BuildFrequencyTab(ControlBinder& binder) {
   auto* page = new QWidget;
   auto* frame = new QGroupBox(page);
   frame->setObjectName("FrameFreq");
-  auto* grid = new QGridLayout(frame);
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(12);
   grid->addWidget(new QLabel("(MHz)", frame), 0, 0);
   grid->addWidget(new QLabel("Franction-N", frame), 0, 1);
@@ -76,12 +90,58 @@ QWidget* CommandTabs::BuildFrequencyTab(ControlBinder& binder) {
   grid->addWidget(new QLabel("TX Dev. Freq", frame), 1, 4);
   grid->addWidget(ResultLabel(binder.Label("lbl_TxDevFreq_0", frame)), 1, 5);
   grid->addWidget(new QLabel("(KHz)", frame), 1, 6);
+  // The working fills the free cells under the TX deviation and its warnings the
+  // lines under the grid, so that the tab keeps its size.
+  grid->addLayout(BuildWorking(binder, frame), 2, 4, 4, 3);
+  grid->setVerticalSpacing(3);
   grid->setColumnStretch(7, 1);
+  auto* frameLayout = new QVBoxLayout(frame);
+  frameLayout->setSpacing(2);
+  frameLayout->addLayout(grid);
+  frameLayout->addLayout(BuildWarnings(binder, frame));
 
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(frame);
   layout->addStretch(1);
   return page;
+}
+
+QLayout* CommandTabs::BuildWorking(ControlBinder& binder, QWidget* frame) {
+  auto* working = new QGridLayout;
+  working->setContentsMargins(0, 0, 0, 0);
+  working->setVerticalSpacing(0);
+  working->setHorizontalSpacing(8);
+  working->addWidget(new QLabel("Fractional-N", frame), 0, 1, Qt::AlignRight);
+  working->addWidget(new QLabel("Integer-N", frame), 0, 2, Qt::AlignRight);
+  int row = 1;
+  for (const WorkingRow& r : kWorkingRows) {
+    working->addWidget(new QLabel(r.caption, frame), row, 0);
+    for (int i = 0; i < 2; ++i) {
+      QLabel* value = binder.Label(std::string(r.label) + "_" + std::to_string(i), frame);
+      value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("000.000000")));
+      working->addWidget(value, row, 1 + i);
+    }
+    ++row;
+  }
+  return working;
+}
+
+// One line a column, always there so that the grid does not move when one appears.
+QLayout* CommandTabs::BuildWarnings(ControlBinder& binder, QWidget* frame) {
+  auto* warnings = new QVBoxLayout;
+  warnings->setSpacing(0);
+  for (int i = 0; i < 2; ++i) {
+    QLabel* warning = binder.Label("lbl_SynthWarning_" + std::to_string(i), frame);
+    warning->setWordWrap(true);
+    // As wide as the frame, never wider: the window keeps its size.
+    warning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    warning->setStyleSheet("color: #a01010;");
+    warning->setMinimumHeight(warning->fontMetrics().lineSpacing());
+    warnings->addWidget(warning);
+  }
+  return warnings;
 }
 
 QWidget* CommandTabs::BuildStrobeTab() {

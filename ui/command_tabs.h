@@ -1,12 +1,16 @@
-// The tabs below the frames: "Frequency Setup" (the synthesizer calculator grid)
-// and "Strobe Command" (port list, Auto Scan and the chip command buttons).
+// The tabs below the frames: "Frequency Setup" (the synthesizer calculator grid with
+// the working of what the registers really make) and "Strobe Command" (port list,
+// Auto Scan and the chip command buttons).
 #pragma once
 
 #include <QTabWidget>
+#include <memory>
 
 #include "model/panel.h"
+#include "synth/synth_working_display.h"
 
 class QComboBox;
+class QLayout;
 
 namespace rfreg::ui {
 
@@ -21,9 +25,12 @@ class CommandTabs : public QTabWidget {
 
  private:
   QWidget* BuildFrequencyTab(ControlBinder& binder);
+  QLayout* BuildWorking(ControlBinder& binder, QWidget* frame);
+  QLayout* BuildWarnings(ControlBinder& binder, QWidget* frame);
   QWidget* BuildStrobeTab();
 
   Panel& panel_;
+  SynthWorkingDisplay working_;
   QComboBox* ports_ = nullptr;
   bool syncing_ = false;
 };

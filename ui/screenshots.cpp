@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/about_dialog.h"
 #include "ui/main_window.h"
@@ -33,6 +36,27 @@ QString FrameFileName(const RegisterDesc& r) {
   return QString(kGroup[static_cast<int>(r.group)]) + "-" + suffix;
 }
 
+// The calculator asked for what the registers cannot do: 2416 MHz does not fit
+// IP[8:0], and 17.5 / 5 MHz gives no whole R. The settings are put back afterwards.
+bool SaveFrequencyWarnings(MainWindow& window, const QDir& dir, QString* error) {
+  static constexpr std::pair<const char*, const char*> kPlan[] = {
+      {"crystal_freq_0", "12"},   {"compare_freq_0", "1"}, {"RF_freq_0", "2416"},
+      {"crystal_freq_1", "17.5"}, {"compare_freq_1", "5"},
+  };
+  Panel& panel = window.panel();
+  const int16_t dirty = panel.ConfigDirty;
+  std::vector<std::pair<int, std::string>> kept;
+  for (const auto& [box, text] : kPlan) {
+    const int id = panel.Find(box);
+    kept.emplace_back(id, panel.At(id).text);
+    panel.SetText(id, text);
+  }
+  const bool ok = Save(window, dir, "tab-frequency-warning", error);
+  for (const auto& [id, text] : kept) panel.SetText(id, text);
+  panel.ConfigDirty = dirty;
+  return ok;
+}
+
 }  // namespace
 
 bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
@@ -57,6 +81,7 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
 
   panel.ShowCommandTab(0);
   ok = ok && Save(window, dir, "tab-frequency", error);
+  ok = ok && SaveFrequencyWarnings(window, dir, error);
   panel.ShowCommandTab(1);
   ok = ok && Save(window, dir, "tab-strobe", error);
 

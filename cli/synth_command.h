@@ -1,0 +1,12 @@
+// rfreg-cli synth: what the synthesizer registers of a settings file really make.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+
+namespace rfreg::cli {
+
+void AddSynthCommand(CLI::App& app, Context& ctx);
+
+}  // namespace rfreg::cli
