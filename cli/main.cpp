@@ -1,8 +1,12 @@
+#include <clocale>
 #include <iostream>
 
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
+  // The user's locale, as every program and the window have it; the core writes and
+  // reads its numbers with the C rules whatever it is.
+  std::setlocale(LC_ALL, "");
   CLI::App app{"rfreg-cli: register settings and board commands for the RF transceiver"};
   app.require_subcommand(1);
   rfreg::cli::Context ctx;
