@@ -35,7 +35,7 @@ std::string ConfigFileText(const Panel& panel);
 // boxes, the file arrays, row 0 of the main list, UpdateReg, the caption, ConfigDirty 0.
 // A file that cannot be opened or read changes nothing and fills `error`; so does one
 // that is no settings file: larger than 1 MiB, holding a NUL or another control
-// character than tab, CR and LF, or a device rather than a regular file or a pipe.
+// character than tab, CR and LF, or no regular file at all (a pipe, a device, a folder).
 [[nodiscard]] bool LoadConfigFile(Panel& panel, ConfigState& state, const std::string& path,
                                   std::string* error);
 

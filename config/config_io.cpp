@@ -92,20 +92,22 @@ std::string ControlByteFault(std::string_view text) {
 }
 
 // The file, read whole; a file beyond kMostBytes or with control characters is refused.
-// Only regular files and pipes are read: a device could hold anything, or never end.
+// Only regular files are read: a pipe or a device could hold anything, or never end.
 bool ReadSettingsFile(const std::string& path, std::string& text, std::string* error) {
   auto fail = [&](const std::string& reason) {
     if (error) *error = "Cannot open " + Quoted(path) + ": " + reason;
     return false;
   };
+  auto notSettings = [&](fs::file_type type) {
+    return fail("it is " + KindOf(type) + ", not a settings file");
+  };
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (!ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_fifo(status)) {
-    return fail("it is " + KindOf(status.type()) + ", not a settings file");
-  }
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return notSettings(status.type());
+  fs::file_type type = fs::file_type::none;
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(OpenToRead(path));
-  if (!file) return fail(Reason(errno));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path, type));
+  if (!file) return errno != 0 ? fail(Reason(errno)) : notSettings(type);
   char buf[16384];
   while (text.size() <= kMostBytes) {
     const size_t got = std::fread(buf, 1, sizeof buf, file.get());

@@ -2,19 +2,39 @@
 #include "config/disk.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace rfreg {
 
-std::FILE* OpenToRead(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+std::filesystem::file_type TypeOf(mode_t mode) {
+  using std::filesystem::file_type;
+  if (S_ISREG(mode)) return file_type::regular;
+  if (S_ISDIR(mode)) return file_type::directory;
+  if (S_ISFIFO(mode)) return file_type::fifo;
+  if (S_ISCHR(mode)) return file_type::character;
+  if (S_ISBLK(mode)) return file_type::block;
+  if (S_ISSOCK(mode)) return file_type::socket;
+  return file_type::unknown;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularFile(const std::string& path, std::filesystem::file_type& type) {
+  // Not blocking: a pipe without a writer or a device would otherwise hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return nullptr;
-  // Reads block again: a pipe with a writer is read to its end.
-  const int flags = ::fcntl(fd, F_GETFL);
+  struct stat st {};
   std::FILE* file = nullptr;
-  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "rb");
+  if (::fstat(fd, &st) == 0) {
+    type = TypeOf(st.st_mode);
+    if (type == std::filesystem::file_type::regular) file = ::fdopen(fd, "rb");
+    if (file == nullptr && type != std::filesystem::file_type::regular) errno = 0;
+  }
   if (file == nullptr) {
     const int err = errno;
     ::close(fd);

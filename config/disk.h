@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The few file-system calls the C++ library lacks: opening a file to read without
-// waiting for a pipe's writer, and flushing a written file and its folder to the disk.
+// The few file-system calls the C++ library lacks: opening only a regular file to read,
+// and flushing a written file and its folder to the disk.
 #pragma once
 
 #include <cstdio>
@@ -9,9 +9,10 @@
 
 namespace rfreg {
 
-// As fopen(path, "rb"), except that a named pipe without a writer reads as empty
-// instead of blocking the open. nullptr with errno set when it cannot be opened.
-std::FILE* OpenToRead(const std::string& path);
+// Opens `path` to read when it is a regular file, never waiting on a pipe or a device
+// that took its place. nullptr with errno set when it cannot be opened; nullptr with
+// errno 0 and `type` set when it is something else than a regular file.
+std::FILE* OpenRegularFile(const std::string& path, std::filesystem::file_type& type);
 
 // Puts the data of a written file on the disk; false with errno set.
 [[nodiscard]] bool SyncToDisk(std::FILE* file);
