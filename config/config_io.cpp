@@ -26,7 +26,12 @@ std::string Quoted(const std::string& path) {
   return "\"" + path + "\"";
 }
 
+// The system's reason in English, as the rest of the message: the locale's translation
+// would mix two languages in one line.
 std::string Reason(int err) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+  if (const char* text = strerrordesc_np(err)) return text;
+#endif
   return std::strerror(err);
 }
 
@@ -221,7 +226,9 @@ bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error) 
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return fail(ec.message());
+    return fail(ec.category() == std::system_category() || ec.category() == std::generic_category()
+                    ? Reason(ec.value())
+                    : ec.message());
   }
   errno = 0;
   if (!SyncFolder(target.parent_path())) {
