@@ -3,7 +3,9 @@
 #include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "link/open_link.h"
 #include "link/ports.h"
@@ -24,50 +26,116 @@ std::unique_ptr<rfreg::SerialLink> OpenBoardLink(const std::string& name) {
       name, [](const std::string& why) { std::fprintf(stderr, "rfreg: %s\n", why.c_str()); });
 }
 
+struct Options {
+  QCommandLineOption help;
+  QCommandLineOption version;
+  QCommandLineOption sim{"sim",
+                         "Start a simulated evaluation board (57600 baud, on a pseudo-terminal) "
+                         "and add it to the port list."};
+  QCommandLineOption port{"port",
+                          "Add the port <name> to the port list: a serial port, or a port served "
+                          "over the network (tcp://HOST:PORT, rfc2217://HOST:PORT); may be given "
+                          "more than once. A name that exists in the working folder is that file.",
+                          "name"};
+  // For layout review and benchmarks; not part of the user's interface.
+  QCommandLineOption screenshot{"screenshot", "Save pictures of the window into <dir> and quit.",
+                                "dir"};
+  QCommandLineOption shown{"exit-when-shown", "Print \"shown\" once the window is shown and quit."};
+
+  explicit Options(QCommandLineParser& parser)
+      : help(parser.addHelpOption()),
+        version({"v", "version"}, "Show the version and the licence, then quit.") {
+    parser.setApplicationDescription(
+        QString("Register editor for the RF transceiver on its evaluation board.\n"
+                "Choose Auto Scan on the \"Strobe Command\" tab to find the board.\n\n") +
+        rfreg::kLicenceLine);
+    screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+    shown.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({version, sim, port, screenshot, shown});
+  }
+};
+
+// --help and --version need no display: they are answered before the window's
+// application exists. Qt's own options (-platform, -display) are unknown here, so
+// parse errors wait for the full parse.
+void AnswerHelpAndVersion(int& argc, char** argv) {
+  QCommandLineParser parser;
+  const Options options(parser);
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  (void)parser.parse(arguments);
+  const bool help = parser.isSet(options.help) || parser.isSet("help-all");
+  if (!help && !parser.isSet(options.version)) return;
+  if (parser.isSet(options.version)) {
+    std::puts(rfreg::VersionText("rfreg").c_str());
+    std::exit(0);
+  }
+  const QCoreApplication core(argc, argv);
+  parser.showHelp(0);
+}
+
+// Messages Qt gives while the window's application starts. Without a display Qt ends
+// the program with several lines about platform plugins; the user gets one line.
+struct StartupMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+QList<StartupMessage> startupMessages;
+QtMessageHandler defaultHandler = nullptr;
+
+void NoteStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    startupMessages.append({type, QByteArray(context.category), text});
+    return;
+  }
+  const bool unset = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                     qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                     qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  const QString why = unset || startupMessages.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                                         : startupMessages.front().text.trimmed();
+  std::fprintf(stderr, "rfreg: a display is needed, but none could be opened (%s)\n",
+               qPrintable(why));
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// Hands on what Qt said while starting, now that it started.
+void ReplayStartupMessages() {
+  qInstallMessageHandler(defaultHandler);
+  if (defaultHandler == nullptr) return;
+  for (const StartupMessage& m : std::as_const(startupMessages)) {
+    const QMessageLogContext context(nullptr, 0, nullptr,
+                                     m.category.isEmpty() ? "default" : m.category.constData());
+    defaultHandler(m.type, context, m.text);
+  }
+  startupMessages.clear();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  QCoreApplication::setApplicationName("rfreg");
+  QCoreApplication::setApplicationVersion(rfreg::kVersion);
+  AnswerHelpAndVersion(argc, argv);
+
+  defaultHandler = qInstallMessageHandler(NoteStartupMessage);
   QApplication app(argc, argv);
-  QApplication::setApplicationName("rfreg");
-  QApplication::setApplicationVersion(rfreg::kVersion);
+  ReplayStartupMessages();
   // Ties the window to rfreg.desktop (its icon and name) on Wayland.
   QGuiApplication::setDesktopFileName("rfreg");
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QString("Register editor for the RF transceiver on its evaluation board.\n"
-              "Choose Auto Scan on the \"Strobe Command\" tab to find the board.\n\n") +
-      rfreg::kLicenceLine);
-  parser.addHelpOption();
-  const QCommandLineOption versionOption({"v", "version"},
-                                         "Show the version and the licence, then quit.");
-  const QCommandLineOption simOption("sim",
-                                     "Start a simulated evaluation board (57600 baud, on a "
-                                     "pseudo-terminal) and add it to the port list.");
-  const QCommandLineOption portOption(
-      "port",
-      "Add the port <name> to the port list: a serial port, or a port served over the network "
-      "(tcp://HOST:PORT, rfc2217://HOST:PORT); may be given more than once.",
-      "name");
-  // For layout review and benchmarks; not part of the user's interface.
-  QCommandLineOption screenshotOption("screenshot",
-                                      "Save pictures of the window into <dir> and quit.", "dir");
-  screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
-  QCommandLineOption shownOption("exit-when-shown",
-                                 "Print \"shown\" once the window is shown and quit.");
-  shownOption.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser.addOptions({versionOption, simOption, portOption, screenshotOption, shownOption});
+  const Options options(parser);
   parser.process(app);
-  if (parser.isSet(versionOption)) {
-    std::puts(rfreg::VersionText("rfreg").c_str());
-    return 0;
-  }
 
   rfreg::PortRequest request;
-  for (const QString& name : parser.values(portOption)) request.named.push_back(name.toStdString());
+  for (const QString& name : parser.values(options.port)) {
+    request.named.push_back(rfreg::ResolvePortName(name.toStdString()));
+  }
 
   std::unique_ptr<sim::PtyServer> simulator;
-  if (parser.isSet(simOption)) {
+  if (parser.isSet(options.sim)) {
     simulator = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
     if (!simulator->Start()) {
       std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n",
@@ -90,15 +158,15 @@ int main(int argc, char* argv[]) {
   rfreg::ui::MainWindow window(panel, {std::move(ports), &OpenBoardLink});
   window.show();
 
-  if (parser.isSet(screenshotOption)) {
-    const QString folder = parser.value(screenshotOption);
+  if (parser.isSet(options.screenshot)) {
+    const QString folder = parser.value(options.screenshot);
     QTimer::singleShot(0, &window, [&window, folder] {
       QString error;
       const bool ok = rfreg::ui::SaveScreenshots(window, folder, &error);
       if (!ok) std::fprintf(stderr, "rfreg: %s\n", qPrintable(error));
       QCoreApplication::exit(ok ? 0 : 1);
     });
-  } else if (parser.isSet(shownOption)) {
+  } else if (parser.isSet(options.shown)) {
     QTimer::singleShot(0, &window, [] {
       std::puts("shown");
       std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include "link/open_link.h"
 #include "link/ports.h"
 #include "link/sim_link.h"
+#include "model/text.h"
 #include "sim/board.h"
 
 namespace rfreg::cli {
@@ -63,9 +64,8 @@ class BoardRun {
       ops_.protocol().SetTrace([this, start](TraceDirection d, const Bytes& bytes) {
         const std::chrono::duration<double, std::milli> t =
             std::chrono::steady_clock::now() - start;
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.3f", t.count());
-        trace_ << stamp << (d == TraceDirection::Sent ? " > " : " < ") << Escaped(bytes) << "\n";
+        trace_ << FixedText(t.count(), 3) << (d == TraceDirection::Sent ? " > " : " < ")
+               << Escaped(bytes) << "\n";
         trace_.flush();
       });
     }
@@ -134,10 +134,13 @@ int ExitCode(OpResult result) {
 }  // namespace
 
 void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig) {
-  command.add_option("--port", args.ports,
-                     "serial port or simulator link to find the board on, or a port served over "
-                     "the network (tcp://HOST:PORT, rfc2217://HOST:PORT); repeatable; "
-                     "without --port and --sim the system's ports are scanned");
+  command
+      .add_option("--port", args.ports,
+                  "serial port or simulator link to find the board on, or a port served over "
+                  "the network (tcp://HOST:PORT, rfc2217://HOST:PORT); repeatable; without "
+                  "--port and --sim the system's ports are scanned; a name that exists in the "
+                  "working folder is that file, else a device (ttyUSB0)")
+      ->transform([](const std::string& name) { return ResolvePortName(name); });
   command.add_flag("--sim", args.sim, "use an in-process simulated board");
   command.add_option("--trace", args.trace, "write every frame sent and reply read to FILE");
   if (withConfig) AddConfigOption(command, args.config);

@@ -5,8 +5,8 @@
 
 namespace rfreg::cli {
 
-// Exit codes: 0 success, 1 the board refused or did not answer (diff: files differ),
-// 2 a usage or file error.
+// Exit codes: 0 success, 1 the board refused or did not answer, or a calibration failed
+// (diff: files differ), 2 a usage or file error.
 struct Context {
   int exitCode = 0;
 };

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -5,6 +6,9 @@
 #include "rfreg/version.h"
 
 int main(int argc, char** argv) {
+  // The user's locale, as every program and the window have it; the core writes and
+  // reads its numbers with the C rules whatever it is.
+  std::setlocale(LC_ALL, "");
   CLI::App app{"rfreg-cli: register settings and board commands for the RF transceiver"};
   app.require_subcommand(1);
   app.set_version_flag("--version", rfreg::VersionText("rfreg-cli"),

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iostream>
+#include <optional>
 
 #include "model/startup.h"
 #include "synth/synth.h"
@@ -23,12 +25,13 @@ std::string Trimmed(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-bool AllDigits(std::string_view s) {
-  if (s.empty() || s.size() > 9) return false;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
+// A small whole number written as plain digits ("0", "15"); nullopt for anything else.
+std::optional<int> PlainNumber(std::string_view s) {
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || s.front() == '-') return std::nullopt;
+  return value;
 }
 
 const FieldDesc& FieldOf(const Control& c) {
@@ -39,10 +42,10 @@ const FieldDesc& FieldOf(const Control& c) {
 // (exactly, else ignoring case and blanks around it).
 int FindOption(const FieldDesc& f, std::string_view value, std::string* error) {
   const int count = static_cast<int>(f.options.size());
-  if (AllDigits(value)) {
-    const int pos = std::stoi(std::string(value));
-    if (pos < count) return pos;
-    *error = "option " + std::string(value) + " is out of range (0-" + std::to_string(count - 1) + ")";
+  if (const std::optional<int> pos = PlainNumber(value)) {
+    if (*pos < count) return *pos;
+    *error =
+        "option " + std::string(value) + " is out of range (0-" + std::to_string(count - 1) + ")";
     return -1;
   }
   for (int pass = 0; pass < 2; ++pass) {
@@ -63,7 +66,8 @@ int FindOption(const FieldDesc& f, std::string_view value, std::string* error) {
     }
   }
   std::string list;
-  for (int i = 0; i < count; ++i) list += (i ? ", " : "") + std::to_string(i) + " \"" + f.options[static_cast<size_t>(i)] + "\"";
+  for (int i = 0; i < count; ++i)
+    list += (i ? ", " : "") + std::to_string(i) + " \"" + f.options[static_cast<size_t>(i)] + "\"";
   *error = "no option \"" + std::string(value) + "\" (options: " + list + ")";
   return -1;
 }
@@ -102,13 +106,15 @@ bool EditOne(Panel& panel, int id, std::string_view value, std::string* error) {
 }
 
 // The whitening seed is one field shown as one check box per bit (lowest bit last).
-bool EditSeed(Panel& panel, const std::vector<int>& ids, std::string_view value, std::string* error) {
+bool EditSeed(Panel& panel, const std::vector<int>& ids, std::string_view value,
+              std::string* error) {
   const int max = (1 << ids.size()) - 1;
-  if (!AllDigits(value) || std::stoi(std::string(value)) > max) {
+  const std::optional<int> number = PlainNumber(value);
+  if (!number || *number > max) {
     *error = "the field takes a number from 0 to " + std::to_string(max);
     return false;
   }
-  const int v = std::stoi(std::string(value));
+  const int v = *number;
   int lowest = FieldOf(panel.At(ids[0])).lo;
   for (int id : ids) lowest = std::min(lowest, FieldOf(panel.At(id)).lo);
   for (int id : ids) panel.SetChecked(id, ((v >> (FieldOf(panel.At(id)).lo - lowest)) & 1) != 0);
@@ -128,7 +134,8 @@ bool LoadSettings(Settings& settings, const std::string& path, std::string* erro
 }
 
 CLI::Option* AddConfigOption(CLI::App& command, std::string& path) {
-  return command.add_option("--config", path, "settings file to start from (default: the start-up settings)");
+  return command.add_option("--config", path,
+                            "settings file to start from (default: the start-up settings)");
 }
 
 std::vector<int> ResolveTarget(const Panel& panel, std::string_view target, std::string* error) {
@@ -161,11 +168,13 @@ std::vector<int> ResolveTarget(const Panel& panel, std::string_view target, std:
     if (Upper(name) == field) ids.push_back(panel.FieldControls(reg)[i]);
   }
   if (ids.empty()) {
-    *error = "register " + RegisterId(*r) + " has no field \"" + std::string(target.substr(dot + 1)) + "\"" +
+    *error = "register " + RegisterId(*r) + " has no field \"" +
+             std::string(target.substr(dot + 1)) + "\"" +
              (names.empty() ? std::string(" (it has no fields)") : " (fields: " + names + ")");
     return {};
   }
-  const bool seed = std::all_of(ids.begin(), ids.end(), [&](int id) { return FieldOf(panel.At(id)).seedBit; });
+  const bool seed =
+      std::all_of(ids.begin(), ids.end(), [&](int id) { return FieldOf(panel.At(id)).seedBit; });
   if (ids.size() > 1 && !seed) {
     std::string controls;
     for (int id : ids) controls += " " + panel.At(id).name;
@@ -186,7 +195,8 @@ bool ApplyEdit(Panel& panel, std::string_view edit, std::string* error) {
   const std::vector<int> ids = ResolveTarget(panel, target, error);
   if (ids.empty()) return false;
   std::string why;
-  const bool ok = ids.size() > 1 ? EditSeed(panel, ids, value, &why) : EditOne(panel, ids[0], value, &why);
+  const bool ok =
+      ids.size() > 1 ? EditSeed(panel, ids, value, &why) : EditOne(panel, ids[0], value, &why);
   if (!ok) *error = std::string(target) + ": " + why;
   return ok;
 }

@@ -24,13 +24,18 @@ struct ConfigState {
 std::string ConfigFileText(const Panel& panel);
 
 // Writes the settings to `path` through a temporary file in the same folder renamed
-// over the target. On success ConfigDirty becomes 0; on failure nothing changes,
+// over the target; the data and the folder are on the disk before it returns true.
+// Refused, with nothing written: a target that exists and is no regular file (a pipe,
+// a device, a socket, a folder), and a text that its line cannot hold (a line break, a
+// comma in a frequency). On success ConfigDirty becomes 0; on failure nothing changes,
 // the target is left as it was and `error` names the file and the reason.
 [[nodiscard]] bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error);
 
 // Loads `path` as File > Open does after its dialog: frequency boxes, ID and byte
 // boxes, the file arrays, row 0 of the main list, UpdateReg, the caption, ConfigDirty 0.
-// A file that cannot be opened or read changes nothing and fills `error`.
+// A file that cannot be opened or read changes nothing and fills `error`; so does one
+// that is no settings file: larger than 1 MiB, holding a NUL or another control
+// character than tab, CR and LF, or no regular file at all (a pipe, a device, a folder).
 [[nodiscard]] bool LoadConfigFile(Panel& panel, ConfigState& state, const std::string& path,
                                   std::string* error);
 

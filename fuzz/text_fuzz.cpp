@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)rfreg::AHex(text);
   (void)rfreg::LeadingNumber(text);
   (void)rfreg::ParseNumber(text);
+  (void)rfreg::LeadingDecimal(text);
 
   // The guard of an 8-bit field must leave a number within 0..255 or an empty box.
   static rfreg::Panel* panel = [] {

@@ -3,6 +3,7 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace rfreg {
 namespace {
@@ -76,6 +77,19 @@ std::vector<std::string> PortNames(const std::vector<PortInfo>& ports) {
   names.reserve(ports.size());
   for (const PortInfo& port : ports) names.push_back(port.name);
   return names;
+}
+
+std::string ResolvePortName(const std::string& name) {
+#ifdef Q_OS_WIN
+  return name;  // COM4 and the like are device names wherever one stands
+#else
+  namespace fs = std::filesystem;
+  const fs::path path(name);
+  std::error_code ec;
+  if (name.empty() || path.is_absolute() || !fs::exists(fs::symlink_status(path, ec))) return name;
+  const fs::path absolute = fs::absolute(path, ec);
+  return ec ? name : absolute.lexically_normal().string();
+#endif
 }
 
 }  // namespace rfreg

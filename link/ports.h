@@ -29,4 +29,10 @@ std::vector<PortInfo> ListPorts(const PortRequest& request);
 // Names only, for AutoScan.
 std::vector<std::string> PortNames(const std::vector<PortInfo>& ports);
 
+// A port named by the user, as the serial port must open it. A relative name that
+// exists in the working folder is that file (its absolute path), so that "board" is
+// ./board and not /dev/board; any other name stays as given, and a plain device name
+// (ttyUSB0) then opens the device of that name.
+std::string ResolvePortName(const std::string& name);
+
 }  // namespace rfreg

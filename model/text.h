@@ -26,18 +26,28 @@ std::optional<std::string> HexValueText(int64_t value, int width);
 // Upper-case hex without leading zeros ("5", "AB", "0").
 std::string HexNoPad(uint64_t value);
 
-// The number written at the start of a text, as a field box or frequency box reads it:
-// leading blanks, an optional sign, digits, an optional point and fraction, an optional
-// exponent. No number at the start gives 0. It reads exactly what ParseNumber accepts,
-// so a text that passed the field guard enters the register with the value checked.
+// Numbers are read and written with the "C" rules whatever the user's locale: a
+// point before the fraction, no grouping. Values are correctly rounded.
+
+// The number written at the start of a text, as a field box reads it: leading blanks,
+// an optional sign, digits, an optional point and fraction, an optional exponent. No
+// number at the start gives 0. It reads exactly what ParseNumber accepts, so a text
+// that passed the field guard enters the register with the value checked.
 double LeadingNumber(std::string_view text);
 
 // The whole text read as a number (blanks around it allowed, sign, fraction, exponent),
 // or nullopt when it is not one. The field guard uses this.
 std::optional<double> ParseNumber(std::string_view text);
 
+// The number at the very start of a frequency text: digits with an optional point
+// and fraction, nothing else (no blanks, sign or exponent). No number gives 0.
+double LeadingDecimal(std::string_view text);
+
 // Whole numbers written the way the text boxes hold them ("0", "1023", "-1").
 std::string DecimalText(int64_t n);
+
+// `value` with exactly `decimals` digits after the point ("12.300").
+std::string FixedText(double value, int decimals);
 
 // Key filters: return the code to insert, or 0 to drop the key.
 // Hex: the ID code and byte boxes (hex digits, a-f made upper case, backspace).

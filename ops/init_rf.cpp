@@ -94,7 +94,7 @@ void Operations::DoInitRF() {
 
   // VCO bank calibration, at the three band points or at the user's frequency.
   SetModeChecks(false, true, false, false);
-  const double f = LeadingNumber(savedFrequency);
+  const double f = LeadingDecimal(savedFrequency);  // as the calculator reads it
   std::array<int32_t, 3> vb{}, vbcf{};
   auto calibrateBank = [&](size_t k, const std::string& frequency) {
     SetRfFrequencyText(frequency);
@@ -162,6 +162,7 @@ void Operations::DoInitRF() {
   Display_Status("RHM=" + std::to_string(rhm));
 
   if (fbcf || vbcf[0] || vccf) {
+    Note(false);  // the run completes, but a failed calibration is no success
     host_.MessageBox(" Calibration Error!!\r\n\r\nPlease check RF module", "Error Message",
                      MsgIcon::Warning, MsgButtons::Ok);
   }

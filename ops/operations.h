@@ -19,7 +19,7 @@ namespace rfreg {
 // into its exit code.
 enum class OpResult {
   Ok,            // every board command of the operation passed
-  Failed,        // at least one command was refused or not answered
+  Failed,        // a command was refused or not answered, or a calibration failed
   NoBoard,       // no board was found: the guard box was shown, nothing was sent
   Refused,       // another operation was running: nothing was done
   NotAvailable,  // a "----" row: nothing to write or read

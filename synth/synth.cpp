@@ -1,9 +1,9 @@
 #include "synth/synth.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 #include "model/fields.h"
@@ -36,7 +36,11 @@ double LabelValue(const Panel& panel, const std::string& label) {
   return LeadingNumber(text);
 }
 
-double Frequency(const Panel& panel, const char* box) { return LeadingNumber(panel.Get(box).text); }
+// A frequency box holds digits and a point; whatever follows the leading number (a
+// sign, an exponent, blanks from a file) is not read.
+double Frequency(const Panel& panel, const char* box) {
+  return LeadingDecimal(panel.Get(box).text);
+}
 
 // A column's R and N labels; a compare frequency of 0 (or a quotient that is no
 // number) leaves both as they were.
@@ -75,8 +79,9 @@ void StoreMain(Panel& panel, int address, int32_t value) {
 std::string LabelNumber(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", value);
-  return buf;
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  return std::string(buf, end);
 }
 
 void CalcSynthesizer(Panel& panel) {

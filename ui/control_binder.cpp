@@ -85,8 +85,16 @@ QWidget* ControlBinder::Create(int id, QWidget* parent) {
         edit->setFixedWidth(BoxWidth(edit, c.filter == KeyFilter::Frequency ? 9 : 5));
       }
       typing_->Attach(edit, id);
-      connect(edit, &QLineEdit::textEdited, this,
-              [this, id](const QString& text) { panel_.SetText(id, text.toStdString()); });
+      // Pasted, dropped and composed text is held to what typing could give.
+      connect(edit, &QLineEdit::textEdited, this, [this, id, edit](const QString& text) {
+        int cursor = edit->cursorPosition();
+        const QString kept = KeepTypedText(panel_.At(id), Q(panel_.At(id).text), text, &cursor);
+        if (kept != text) {
+          edit->setText(kept);
+          edit->setCursorPosition(cursor);
+        }
+        panel_.SetText(id, kept.toStdString());
+      });
       widget = edit;
       break;
     }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVariant>
+#include <algorithm>
 
 namespace rfreg::ui {
 
@@ -11,6 +12,31 @@ namespace {
 constexpr int kBackspace = 8;
 constexpr char kIdProperty[] = "rfregControlId";
 }  // namespace
+
+QString KeepTypedText(const Control& control, const QString& before, const QString& after,
+                      int* cursor) {
+  // The edit replaced the middle of `before` by the middle of `after`; the common
+  // start and end were kept.
+  const qsizetype shorter = std::min(before.size(), after.size());
+  qsizetype start = 0;
+  while (start < shorter && before[start] == after[start]) ++start;
+  qsizetype end = 0;
+  while (end < shorter - start && before[before.size() - 1 - end] == after[after.size() - 1 - end])
+    ++end;
+  const QString added = after.mid(start, after.size() - start - end);
+  const qsizetype room =
+      control.maxChars > 0 ? std::max<qsizetype>(control.maxChars - start - end, 0) : added.size();
+  QString kept;
+  for (const QChar ch : added) {
+    if (kept.size() >= room) break;
+    if (!ch.isPrint()) continue;
+    const int code = FilterKey(control.filter, ch.unicode());
+    if (code != 0 && code != kBackspace) kept += QChar(code);
+  }
+  if (kept == added) return after;
+  if (cursor != nullptr) *cursor = static_cast<int>(start + kept.size());
+  return after.left(start) + kept + after.right(end);
+}
 
 void TypingFilter::Attach(QObject* edit, int id) {
   edit->setProperty(kIdProperty, id);

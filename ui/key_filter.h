@@ -5,10 +5,20 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include "model/panel.h"
 
 namespace rfreg::ui {
+
+// What an edit that brings text at once (paste, drop, an input method) may leave in a
+// box: the characters it added pass the box's key filter and typed-character limit as
+// if typed one by one, and characters no key types (line breaks, tabs) are dropped.
+// `before` is the box's text before the edit, `after` the text the edit made; the
+// result is `after` when nothing had to go. `cursor` then moves to the end of what
+// was kept of the added text.
+QString KeepTypedText(const Control& control, const QString& before, const QString& after,
+                      int* cursor);
 
 class TypingFilter : public QObject {
  public:

@@ -28,7 +28,7 @@ TEST_F(Faults, FolderInsteadOfFileChangesNothing) {
   const std::string before = ConfigFileText(panel);
   std::string error;
   EXPECT_FALSE(LoadConfigFile(panel, state, Path("folder.cfg"), &error));
-  EXPECT_EQ(error, "Cannot read \"" + Path("folder.cfg") + "\": Is a directory");
+  EXPECT_EQ(error, "Cannot open \"" + Path("folder.cfg") + "\": it is a folder, not a settings file");
   EXPECT_EQ(ConfigFileText(panel), before);
   EXPECT_EQ(panel.Label("caption"), "Korvath_20210413");
 }
@@ -44,7 +44,7 @@ TEST_F(Faults, FailedSaveKeepsTheTargetAndTheDirtyFlag) {
   std::vector<Case> cases = {
       {Path("plain/a.cfg"), "Not a directory"},
       {Path("missing/a.cfg"), "No such file or directory"},
-      {Path("taken"), "Is a directory"},
+      {Path("taken"), "it is a folder, not a regular file; it was left as it is"},
       {"", "no file name given"},
   };
   // A read-only folder stops writes only for an ordinary user; root writes anyway.

@@ -156,11 +156,11 @@ TEST_F(Open, LineEndsAndExtraLines) {
   EXPECT_EQ(TextOf("Text_PagePB12_16"), "5D");
 }
 
-TEST_F(Open, EndlessFileIsReadOnlyAsFarAsNeeded) {
+TEST_F(Open, EndlessFileIsRefusedNotReadInPart) {
   std::string error;
-  ASSERT_TRUE(LoadConfigFile(panel, state, "/dev/zero", &error)) << error;
-  EXPECT_EQ(TextOf("crystal_freq_0").size(), size_t{1} << 20);
-  EXPECT_EQ(TextOf("crystal_freq_1"), "12");
+  EXPECT_FALSE(LoadConfigFile(panel, state, "/dev/zero", &error));
+  EXPECT_EQ(error, "Cannot open \"/dev/zero\": it is a character device, not a settings file");
+  EXPECT_EQ(TextOf("crystal_freq_0"), "12.8");
   EXPECT_EQ(panel.ConfigDirty, 0);
 }
 

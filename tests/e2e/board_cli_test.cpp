@@ -66,7 +66,7 @@ TEST(BoardCli, FailedFilterBankCalibrationShowsTheWarningBox) {
   SimBoard board({"--cal-fail", "fb"});
   ASSERT_TRUE(board.Ready());
   const CliRun run = board.Cli({"init-rf"});
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out.substr(0, 19), "FB Cal. Fail,FB=8\r\n");
   EXPECT_NE(run.err.find(" Calibration Error!!\r\n\r\nPlease check RF module\n"), std::string::npos)
       << run.err;

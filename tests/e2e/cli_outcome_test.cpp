@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What rfreg-cli tells scripts: a failed calibration is a failure (exit 1), and a port
+// named relative to the working folder is the file there.
+#include <cstdlib>
+
+#include "config/config_file.h"
+#include "e2e_harness.h"
+#include "model/startup.h"
+#include "synth/synth.h"
+
+namespace rfreg::testing {
+namespace {
+
+TEST(CliOutcome, InitRfExitsWithOneWhenTheWarningBoxIsRaised) {
+  // Integer parts of 475.001, 490.001 and 505.001 MHz over 12.8 MHz: 37, 38, 39; only
+  // the first bank point raises the box.
+  const struct {
+    std::vector<std::string> fault;
+    const char* frequency;
+    int code;
+    bool box;
+  } cases[] = {
+      {{}, "433.2", 0, false},
+      {{"--cal-fail", "fb"}, "433.2", 1, true},
+      {{"--cal-fail", "vc"}, "433.2", 1, true},
+      {{"--cal-fail", "vb"}, "433.2", 1, true},
+      {{"--cal-fail", "vb@37"}, "490", 1, true},
+      {{"--cal-fail", "vb@38"}, "490", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault.empty() ? "no fault" : c.fault[1]);
+    SimBoard board(c.fault);
+    ASSERT_TRUE(board.Ready());
+    Panel panel;
+    AttachCalculator(panel);
+    StartUp(panel);
+    panel.TypeText(panel.Find("RF_freq_0"), c.frequency);
+    const std::string settings = board.Dir() + "/settings.cfg";
+    ASSERT_TRUE(WriteConfigFile(panel, settings, nullptr));
+    const CliRun run = board.Cli({"init-rf", "--config", settings});
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(
+        run.err.find(" Calibration Error!!\r\n\r\nPlease check RF module\n") != std::string::npos,
+        c.box)
+        << run.err;
+    EXPECT_NE(run.out.find("status: Read Register Completed\n"), std::string::npos) << run.out;
+  }
+}
+
+TEST(CliOutcome, RelativePortNameIsTheFileInTheWorkingFolder) {
+  SimBoard board;
+  ASSERT_TRUE(board.Ready());
+  for (const char* name : {"board", "./board"}) {
+    SCOPED_TRACE(name);
+    const std::string out = board.Dir() + "/scan.out";
+    const std::string command = "cd '" + board.Dir() + "' && '" + RFREG_CLI_PROGRAM +
+                                "' scan --port " + name + " >'" + out + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    const std::string link = std::filesystem::path(board.Link()).lexically_normal().string();
+    EXPECT_EQ(ReadText(out), "Device Detected on " + link + "\nstatus: CommPort " + link +
+                                 "\nport: " + link + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace rfreg::testing
