@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "rfreg/version.h"
+
 namespace {
 
 struct Outcome {
@@ -46,7 +48,7 @@ TEST(AppDisplay, HelpAndVersionNeedNoDisplay) {
   for (const char* version : {"--version", "-v"}) {
     const Outcome r = RunWithoutDisplay({version});
     EXPECT_EQ(r.exitCode, 0) << version;
-    EXPECT_EQ(r.out, "rfreg 1.0\n");
+    EXPECT_EQ(r.out, rfreg::VersionText("rfreg") + "\n");
   }
 }
 
