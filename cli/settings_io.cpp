@@ -31,10 +31,6 @@ bool AllDigits(std::string_view s) {
   return true;
 }
 
-const FieldDesc& FieldOf(const Control& c) {
-  return RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
-}
-
 // The option a VALUE names: its position, or the one option whose text matches
 // (exactly, else ignoring case and blanks around it).
 int FindOption(const FieldDesc& f, std::string_view value, std::string* error) {
@@ -42,7 +38,8 @@ int FindOption(const FieldDesc& f, std::string_view value, std::string* error) {
   if (AllDigits(value)) {
     const int pos = std::stoi(std::string(value));
     if (pos < count) return pos;
-    *error = "option " + std::string(value) + " is out of range (0-" + std::to_string(count - 1) + ")";
+    *error =
+        "option " + std::string(value) + " is out of range (0-" + std::to_string(count - 1) + ")";
     return -1;
   }
   for (int pass = 0; pass < 2; ++pass) {
@@ -63,7 +60,8 @@ int FindOption(const FieldDesc& f, std::string_view value, std::string* error) {
     }
   }
   std::string list;
-  for (int i = 0; i < count; ++i) list += (i ? ", " : "") + std::to_string(i) + " \"" + f.options[static_cast<size_t>(i)] + "\"";
+  for (int i = 0; i < count; ++i)
+    list += (i ? ", " : "") + std::to_string(i) + " \"" + f.options[static_cast<size_t>(i)] + "\"";
   *error = "no option \"" + std::string(value) + "\" (options: " + list + ")";
   return -1;
 }
@@ -102,7 +100,8 @@ bool EditOne(Panel& panel, int id, std::string_view value, std::string* error) {
 }
 
 // The whitening seed is one field shown as one check box per bit (lowest bit last).
-bool EditSeed(Panel& panel, const std::vector<int>& ids, std::string_view value, std::string* error) {
+bool EditSeed(Panel& panel, const std::vector<int>& ids, std::string_view value,
+              std::string* error) {
   const int max = (1 << ids.size()) - 1;
   if (!AllDigits(value) || std::stoi(std::string(value)) > max) {
     *error = "the field takes a number from 0 to " + std::to_string(max);
@@ -128,7 +127,8 @@ bool LoadSettings(Settings& settings, const std::string& path, std::string* erro
 }
 
 CLI::Option* AddConfigOption(CLI::App& command, std::string& path) {
-  return command.add_option("--config", path, "settings file to start from (default: the start-up settings)");
+  return command.add_option("--config", path,
+                            "settings file to start from (default: the start-up settings)");
 }
 
 std::vector<int> ResolveTarget(const Panel& panel, std::string_view target, std::string* error) {
@@ -161,11 +161,13 @@ std::vector<int> ResolveTarget(const Panel& panel, std::string_view target, std:
     if (Upper(name) == field) ids.push_back(panel.FieldControls(reg)[i]);
   }
   if (ids.empty()) {
-    *error = "register " + RegisterId(*r) + " has no field \"" + std::string(target.substr(dot + 1)) + "\"" +
+    *error = "register " + RegisterId(*r) + " has no field \"" +
+             std::string(target.substr(dot + 1)) + "\"" +
              (names.empty() ? std::string(" (it has no fields)") : " (fields: " + names + ")");
     return {};
   }
-  const bool seed = std::all_of(ids.begin(), ids.end(), [&](int id) { return FieldOf(panel.At(id)).seedBit; });
+  const bool seed =
+      std::all_of(ids.begin(), ids.end(), [&](int id) { return FieldOf(panel.At(id)).seedBit; });
   if (ids.size() > 1 && !seed) {
     std::string controls;
     for (int id : ids) controls += " " + panel.At(id).name;
@@ -186,7 +188,8 @@ bool ApplyEdit(Panel& panel, std::string_view edit, std::string* error) {
   const std::vector<int> ids = ResolveTarget(panel, target, error);
   if (ids.empty()) return false;
   std::string why;
-  const bool ok = ids.size() > 1 ? EditSeed(panel, ids, value, &why) : EditOne(panel, ids[0], value, &why);
+  const bool ok =
+      ids.size() > 1 ? EditSeed(panel, ids, value, &why) : EditOne(panel, ids[0], value, &why);
   if (!ok) *error = std::string(target) + ": " + why;
   return ok;
 }

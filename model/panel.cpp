@@ -8,24 +8,6 @@ namespace rfreg {
 
 namespace {
 
-constexpr int kBtnCmdSlot = 54;
-
-int GroupOfSlot(int slot, int& row) {
-  if (slot >= 0 && slot <= 16) {
-    row = slot;
-    return 0;
-  }
-  if (slot >= 20 && slot <= 35) {
-    row = slot - 20;
-    return 1;
-  }
-  if (slot >= 40 && slot <= 60) {
-    row = slot - 40;
-    return 2;
-  }
-  return -1;
-}
-
 int64_t WholePart(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int64_t>(std::trunc(std::clamp(v, -9.0e15, 9.0e15)));
@@ -104,30 +86,26 @@ void Panel::BuildControls() {
       add(std::move(c));
     }
   }
-  auto addBytes = [&](const std::string& array, int count, ControlRole role) {
-    for (int i = 0; i < count; ++i) {
+  // The hex byte boxes: the ID code, then the byte-string pages.
+  for (const RegisterDesc& r : table) {
+    if (r.bytes.boxes.empty()) continue;
+    for (int i = 0; i < r.bytes.count; ++i) {
       Control c;
-      c.name = array + "_" + std::to_string(i);
-      c.role = role;
+      c.name = BoxName(r.bytes.boxes, i);
+      c.role = r.kind == RowKind::IdFifo ? ControlRole::IdCode : ControlRole::ByteBox;
       c.text = "00";
       c.maxChars = 2;
       c.filter = KeyFilter::Hex;
       add(std::move(c));
     }
-  };
-  addBytes("Text_IDcode", 8, ControlRole::IdCode);
-  addBytes("Text_PagePB9", 16, ControlRole::ByteBox);
-  addBytes("Text_PagePB10", 16, ControlRole::ByteBox);
-  addBytes("Text_PagePB12", 17, ControlRole::ByteBox);
+  }
 }
 
 void Panel::BuildLists() {
   for (const RegisterDesc& r : RegisterTable()) {
-    int row = 0;
-    const int g = GroupOfSlot(r.slot, row);
-    if (g < 0) continue;
+    const int row = r.number;
     RegListName[static_cast<size_t>(r.slot)] = r.listCaption;
-    ListGroup& list = lists_[static_cast<size_t>(g)];
+    ListGroup& list = lists_[static_cast<size_t>(r.group)];
     if (static_cast<int>(list.rows.size()) <= row) {
       list.rows.resize(static_cast<size_t>(row) + 1);
       list.rowSlots.resize(static_cast<size_t>(row) + 1);
@@ -146,19 +124,30 @@ int Panel::Find(std::string_view name) const {
   return it == byName_.end() ? -1 : it->second;
 }
 
-const Control& Panel::Get(std::string_view name) const {
+int Panel::Id(std::string_view name) const {
   const int id = Find(name);
   if (id < 0) throw std::out_of_range("unknown control " + std::string(name));
-  return controls_[static_cast<size_t>(id)];
+  return id;
+}
+
+const Control& Panel::Get(std::string_view name) const {
+  return controls_[static_cast<size_t>(Id(name))];
+}
+
+const FieldDesc& FieldOf(const Control& c) {
+  if (c.role != ControlRole::Field) throw std::logic_error(c.name + " is not a register field");
+  return RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
 }
 
 void Panel::RefreshRegRow(int slot) {
-  int row = 0;
-  const int g = GroupOfSlot(slot, row);
-  if (g < 0) return;
+  const RegisterDesc* r = FindRegisterBySlot(slot);
+  if (r == nullptr) return;
+  const int g = static_cast<int>(r->group);
+  const int row = r->number;
   ListGroup& list = lists_[static_cast<size_t>(g)];
   if (row < static_cast<int>(list.rows.size())) {
-    const std::string separator = slot == kBtnCmdSlot ? std::string(6, ' ') : std::string("\t");
+    // The 24-bit row keeps its value apart with blanks, not with the tab stop.
+    const std::string separator = ValueDigits(*r) > 4 ? std::string(6, ' ') : std::string("\t");
     list.rows[static_cast<size_t>(row)] = RegListName[static_cast<size_t>(slot)] + separator +
                                           "0x" + RegListValue[static_cast<size_t>(slot)];
     NotifyRow(slot);
@@ -176,9 +165,10 @@ void Panel::SelectListRow(int group, int row) {
   sel_.visibleFrames = group;
   sel_.frameTab[g] = row;
   sel_.selectedRow[g] = row;
-  if (group == 0 && (row == 8 || row == 9)) {
+  const RegisterDesc* r = FindRegister(static_cast<Group>(group), row);
+  if (r != nullptr && r->kind == RowKind::PageWindow) {
     // The page windows have no fields of their own: show the page list instead.
-    const int pageGroup = row == 8 ? 1 : 2;
+    const int pageGroup = static_cast<int>(r->window.pages);
     sel_.listTab = pageGroup;
     SelectListRow(pageGroup, 0);
     return;
@@ -220,8 +210,7 @@ void Panel::SetChecked(int id, bool checked) {
 void Panel::SetOption(int id, int option) {
   Control& c = controls_[static_cast<size_t>(id)];
   if (c.kind != FieldKind::Combo || option == c.option) return;
-  const FieldDesc& f = RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
-  if (option < 0 || option >= static_cast<int>(f.options.size())) return;
+  if (option < 0 || option >= static_cast<int>(FieldOf(c).options.size())) return;
   c.option = option;
   NotifyControl(id);
   RaiseEvent(id);
@@ -239,7 +228,8 @@ void Panel::TypeText(int id, std::string_view typed) {
   constexpr int kBackspace = 8;
   SetText(id, "");
   for (char ch : typed) {
-    const int code = FilterKey(controls_[static_cast<size_t>(id)].filter, static_cast<unsigned char>(ch));
+    const int code =
+        FilterKey(controls_[static_cast<size_t>(id)].filter, static_cast<unsigned char>(ch));
     if (code == 0) continue;
     std::string text = controls_[static_cast<size_t>(id)].text;
     if (code == kBackspace) {
@@ -281,7 +271,9 @@ void Panel::SetLabel(const std::string& name, std::string text) {
   for (PanelObserver* o : observers_) o->LabelChanged(name);
 }
 
-void Panel::ClearLog() { SetLogText(""); }
+void Panel::ClearLog() {
+  SetLogText("");
+}
 
 void Panel::AppendLog(std::string_view text) {
   log_.append(text);
@@ -318,8 +310,7 @@ bool Panel::RunGuard(int reg, int trigger) {
   const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
   const bool changeTrigger =
       trigger >= 0 && controls_[static_cast<size_t>(trigger)].kind == FieldKind::Text;
-  const bool guarded =
-      !r.guarded.empty() && (r.guardMode == GuardMode::AllEvents || changeTrigger);
+  const bool guarded = !r.guarded.empty() && (r.guardMode == GuardMode::AllEvents || changeTrigger);
   for (size_t i = 0; i < r.guarded.size(); ++i) {
     if (r.hook == RegHook::Fifo && i == 1) {
       // The byte count follows FEP even when the PSA check then stops the rule.
@@ -327,12 +318,10 @@ bool Panel::RunGuard(int reg, int trigger) {
       SetLabel("lbl_FIFO_0", "Byte count=" + DecimalText(WholePart(fep) + 1));
     }
     if (!guarded) continue;
-    const int id = Find(r.guarded[i]);
-    if (id < 0) continue;
+    const int id = Id(r.guarded[i]);
     const Control& c = controls_[static_cast<size_t>(id)];
     if (c.text.empty()) return false;
-    const FieldDesc& f = RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
-    const int max = FieldMax(f);
+    const int max = FieldMax(FieldOf(c));
     const std::optional<double> n = ParseNumber(c.text);
     std::string replacement;
     if (!n || *n > max) {
@@ -376,8 +365,7 @@ double Panel::ComputeValue(int reg) const {
   }
   if (r.hook == RegHook::PllI) sum += RegisterCell(image, r) & 0x1FF;
   if (r.hook == RegHook::Syn) {
-    const int id = Find("Text_Page15_5");
-    const int64_t mrct = id < 0 ? 0 : WholePart(LeadingNumber(controls_[static_cast<size_t>(id)].text));
+    const int64_t mrct = WholePart(LeadingNumber(Get("Text_Page15_5").text));
     sum += static_cast<double>(((mrct & 0x3C0) >> 6) << 12);
   }
   return std::nearbyint(sum);  // one rounding, halves to even
@@ -390,9 +378,8 @@ void Panel::StoreValue(int reg, double v) {
 
 void Panel::WriteListText(int reg) {
   const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  const int width = r.hook == RegHook::BtnCmd ? 6 : 4;
   // A value without a valid text (negative, too wide) keeps the previous text.
-  if (auto text = HexValueText(RegisterCell(image, r), width)) {
+  if (auto text = HexValueText(RegisterCell(image, r), ValueDigits(r))) {
     RegListValue[static_cast<size_t>(r.slot)] = *text;
   }
   RefreshRegRow(r.slot);

@@ -41,6 +41,9 @@ struct Control {
   KeyFilter filter = KeyFilter::None;
 };
 
+// The field a field control edits; throws std::logic_error for other controls.
+const FieldDesc& FieldOf(const Control& c);
+
 // Receives every change of the Panel's visible state; the window mirrors it.
 class PanelObserver {
  public:
@@ -63,13 +66,13 @@ struct ListGroup {
 
 // Which register frame is in front, and which list rows are selected.
 struct Selection {
-  int listTab = 0;                  // register list tab: 0 Main, 1 PageA, 2 PageB
-  int visibleFrames = 0;            // which frame stack is shown: 0 main, 1 Page A, 2 Page B
-  std::array<int, 3> frameTab{};    // current frame of each stack
-  std::array<int, 3> selectedRow{-1, -1, -1};  // List1 selection per group
+  int listTab = 0;                // register list tab: 0 Main, 1 PageA, 2 PageB
+  int visibleFrames = 0;          // which frame stack is shown: 0 main, 1 Page A, 2 Page B
+  std::array<int, 3> frameTab{};  // current frame of each stack
+  std::array<int, 3> selectedRow{-1, -1, -1};     // List1 selection per group
   std::array<int, 3> markedWriteRow{-1, -1, -1};  // List3 row marked by Load All
   std::array<int, 3> markedReadRow{-1, -1, -1};   // List4 row marked by Init. RF
-  int commandTab = 1;               // 0 "Frequency Setup", 1 "Strobe Command"
+  int commandTab = 1;                             // 0 "Frequency Setup", 1 "Strobe Command"
 };
 
 inline constexpr char kLabelName[] = "Korvath_20210413";
@@ -102,6 +105,8 @@ class Panel {
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   const Control& At(int id) const { return controls_[id]; }
   int Find(std::string_view name) const;  // -1 when unknown
+  // The id of a control that must exist: throws std::out_of_range naming it otherwise.
+  int Id(std::string_view name) const;
   const Control& Get(std::string_view name) const;  // throws std::out_of_range when unknown
   // The control ids of one register's fields, in table order.
   const std::vector<int>& FieldControls(int reg) const { return fieldControls_[reg]; }
@@ -123,9 +128,9 @@ class Panel {
 
   const std::string& Log() const { return log_; }
   size_t LogInsertionPoint() const { return logInsert_; }
-  void ClearLog();                          // whole text replaced: insertion point to 0
-  void AppendLog(std::string_view text);    // whole text replaced: insertion point to 0
-  void InsertLog(std::string_view text);    // at the insertion point, which moves past it
+  void ClearLog();                        // whole text replaced: insertion point to 0
+  void AppendLog(std::string_view text);  // whole text replaced: insertion point to 0
+  void InsertLog(std::string_view text);  // at the insertion point, which moves past it
   void SetLogText(std::string text);
 
   const std::string& Status() const { return status_; }

@@ -75,7 +75,15 @@ void Operations::ReadRow(int group, int row) {
   Gated([&] { DoReadRow(group, row); });
 }
 void Operations::WriteRegister(int address) {
-  Gated([&] { DoWriteRegister(address); });
+  Gated([&] {
+    // Only a main register has an address of its own; anything else is no register.
+    const RegisterDesc* r = FindRegister(Group::Main, address);
+    if (r == nullptr || r->kind == RowKind::IdFifo) {
+      result_ = OpResult::NotAvailable;
+      return;
+    }
+    DoWriteRegister(address);
+  });
 }
 void Operations::LoadAll() {
   Gated([&] { DoLoadAll(); });

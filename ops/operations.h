@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class Operations {
   // List clicks: write (List3) and read (List4) of row `row` of group `group`.
   void WriteRow(int group, int row);
   void ReadRow(int group, int row);
+  // Writes main register `address` (0x00-0x0F) from the image; NotAvailable otherwise.
   void WriteRegister(int address);
 
   // Strobe buttons 0..7 ("Sleep" .. "D_Sleep_high"), "Reset IC", "TFR", "RFR".
@@ -109,11 +111,12 @@ class Operations {
   // Notes a failed command for LastResult and passes its outcome on.
   bool Note(bool ok);
 
-  void SelectPageA(int page);
-  void SelectPageB(int page);
-  // Fills ByteRegs from the boxes of a multi-byte Page B page; the byte count.
-  int StageBytePage(int page);
-  std::string BoxTexts(const std::string& array, int count) const;
+  // Sets the page-select field of the window of `pages` and writes its register.
+  void SelectPage(Group pages, int page);
+  // Fills ByteRegs from the boxes of a byte-string page; the byte count.
+  int StageBytePage(const RegisterDesc& r);
+  // The hex boxes of a byte-string page, the last box first.
+  std::string BoxTexts(const RegisterDesc& r) const;
   void SetModeChecks(bool fbc, bool vbc, bool vcc, bool rssc);
   void SetRfFrequencyText(const std::string& text);
   int Control(const std::string& name) const;

@@ -51,7 +51,7 @@ QWidget* ControlBinder::Create(int id, QWidget* parent) {
   const rfreg::Control& c = panel_.At(id);
   const FieldDesc* field = nullptr;
   if (c.role == ControlRole::Field) {
-    field = &RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
+    field = &FieldOf(c);
   }
   QWidget* widget = nullptr;
   switch (c.kind) {

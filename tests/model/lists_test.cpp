@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "panel_fixture.h"
 
 namespace rfreg {
@@ -54,6 +57,21 @@ TEST_F(Lists, SlotsOutsideTheGroupsChangeNothing) {
   EXPECT_EQ(panel.ConfigDirty, 0);
   EXPECT_EQ(panel.List(0).rows, rows0);
   EXPECT_EQ(panel.List(1).rows, rows1);
+}
+
+TEST_F(Lists, UnknownControlNameIsAnErrorThatNamesIt) {
+  EXPECT_EQ(panel.Find("Text_Nothing_0"), -1);
+  for (const auto& lookup : std::vector<std::function<void()>>{
+           [&] { panel.Id("Text_Nothing_0"); }, [&] { panel.Get("Text_Nothing_0"); }}) {
+    try {
+      lookup();
+      ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+      EXPECT_STREQ(e.what(), "unknown control Text_Nothing_0");
+    }
+  }
+  EXPECT_THROW(FieldOf(panel.Get("RF_freq_0")), std::logic_error);
+  EXPECT_EQ(FieldOf(panel.Get("Text_SDR")).label, "SDR[6:0] - Data rate divider");
 }
 
 TEST_F(Lists, LogInsertionPointFollowsWholeTextReplacement) {
