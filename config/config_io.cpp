@@ -15,9 +15,13 @@ namespace rfreg {
 
 namespace {
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string Quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
 
-std::string Reason(int err) { return std::strerror(err); }
+std::string Reason(int err) {
+  return std::strerror(err);
+}
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -53,7 +57,8 @@ bool ReadHead(const std::string& path, std::string& text, std::string* error) {
 }
 
 // A new file next to the target, so that the rename stays on one file system.
-std::unique_ptr<std::FILE, FileCloser> CreateTemp(const fs::path& target, fs::path& temp, int& err) {
+std::unique_ptr<std::FILE, FileCloser> CreateTemp(const fs::path& target, fs::path& temp,
+                                                  int& err) {
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = target.parent_path() / ("." + target.filename().string() + ".tmp" +
@@ -110,7 +115,7 @@ bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error) 
     fs::remove(temp, ignored);
     return fail(ec.message());
   }
-  panel.ConfigDirty = 0;
+  panel.MarkUnchanged();
   return true;
 }
 
@@ -120,14 +125,6 @@ bool LoadConfigFile(Panel& panel, ConfigState& state, const std::string& path, s
   panel.SetLabel("caption", OpenedCaption(path));
   ApplyConfigText(panel, state, text);
   return true;
-}
-
-std::string ProgramFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && exe.has_parent_path()) return exe.parent_path().string();
-  const fs::path cwd = fs::current_path(ec);
-  return ec ? std::string() : cwd.string();
 }
 
 }  // namespace rfreg

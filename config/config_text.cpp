@@ -136,7 +136,7 @@ void ApplyConfigText(Panel& panel, ConfigState& state, std::string_view text) {
 
   panel.SelectListRow(0, 0);
   UpdateReg(panel, state.file);
-  panel.ConfigDirty = 0;
+  panel.MarkUnchanged();
 }
 
 std::string OpenedCaption(std::string_view path) {

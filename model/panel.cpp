@@ -1,40 +1,9 @@
 #include "model/panel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace rfreg {
-
-namespace {
-
-int64_t WholePart(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int64_t>(std::trunc(std::clamp(v, -9.0e15, 9.0e15)));
-}
-
-// Value placed into the register for a split field's value v.
-double PlaceSplit(Split split, int64_t v) {
-  switch (split) {
-    case Split::Eth:
-      return static_cast<double>(((v & 3) << 7) + (((v & 4) >> 2) << 15));
-    case Split::Pml:
-      return static_cast<double>((v & 3) + (((v & 4) >> 2) << 15));
-    case Split::Idl:
-      return static_cast<double>(((v & 1) << 2) + (((v & 2) >> 1) << 14));
-    case Split::Mrct:
-      return static_cast<double>((v & 0x3F) << 5);
-    case Split::None:
-      break;
-  }
-  return 0;
-}
-
-}  // namespace
-
-int32_t& RegisterCell(RegisterImage& image, const RegisterDesc& r) {
-  return CellOf(r, image.MainReg, image.PageAReg, image.PageBReg);
-}
 
 int32_t RegisterCell(const RegisterImage& image, const RegisterDesc& r) {
   return CellOf(r, image.MainReg, image.PageAReg, image.PageBReg);
@@ -43,12 +12,75 @@ int32_t RegisterCell(const RegisterImage& image, const RegisterDesc& r) {
 Panel::Panel() {
   BuildControls();
   BuildLists();
-  for (const char* name :
-       {"rcounter_0", "rcounter_1", "ncounter_0", "ncounter_1", "lbl_TxDevFreq_0", "lbl_FIFO_0"}) {
-    labels_[name] = "";
-  }
+  for (const char* name : kPanelLabels) labels_[name] = "";
   labels_["caption"] = kLabelName;
   log_ = " ";
+}
+
+void Panel::SetCell(Group group, int index, int32_t value) {
+  auto set = [&](auto& cells) {
+    if (index < 0 || index >= static_cast<int>(cells.size())) {
+      throw std::out_of_range("no register cell " + std::to_string(index) + " in group " +
+                              std::to_string(static_cast<int>(group)));
+    }
+    cells[static_cast<size_t>(index)] = value;
+  };
+  switch (group) {
+    case Group::Main:
+      set(image_.MainReg);
+      break;
+    case Group::PageA:
+      set(image_.PageAReg);
+      break;
+    case Group::PageB:
+      set(image_.PageBReg);
+      break;
+  }
+  for (PanelObserver* o : observers_) o->CellChanged(group, index);
+}
+
+void Panel::WriteListText(const RegisterDesc& r) {
+  // A value without a valid text (negative, too wide) keeps the previous text.
+  if (auto text = HexValueText(RegisterCell(image_, r), ValueDigits(r))) {
+    regListValue_[static_cast<size_t>(r.slot)] = *text;
+  }
+  RefreshRegRow(r.slot);
+}
+
+void Panel::StoreRegister(const RegisterDesc& r, int32_t value) {
+  SetRegister(r, value);
+  WriteListText(r);
+}
+
+void Panel::SetRowValueText(int slot, std::string text) {
+  if (slot < 0 || slot >= static_cast<int>(regListValue_.size())) return;
+  regListValue_[static_cast<size_t>(slot)] = std::move(text);
+  RefreshRegRow(slot);
+}
+
+void Panel::MarkChanged() {
+  dirty_ = -1;
+  for (PanelObserver* o : observers_) o->DirtyChanged();
+}
+
+void Panel::MarkUnchanged() {
+  dirty_ = 0;
+  for (PanelObserver* o : observers_) o->DirtyChanged();
+}
+
+PutBack::PutBack(Panel& panel, std::vector<const RegisterDesc*> registers)
+    : panel_(panel), registers_(std::move(registers)) {
+  for (const RegisterDesc* r : registers_) saved_.push_back(RegisterCell(panel_.image, *r));
+}
+
+PutBack::~PutBack() {
+  Restore();
+}
+
+void PutBack::Restore() {
+  if (kept_) return;
+  kept_ = true;
+  for (size_t i = 0; i < registers_.size(); ++i) panel_.SetRegister(*registers_[i], saved_[i]);
 }
 
 void Panel::BuildControls() {
@@ -104,7 +136,7 @@ void Panel::BuildControls() {
 void Panel::BuildLists() {
   for (const RegisterDesc& r : RegisterTable()) {
     const int row = r.number;
-    RegListName[static_cast<size_t>(r.slot)] = r.listCaption;
+    regListName_[static_cast<size_t>(r.slot)] = r.listCaption;
     ListGroup& list = lists_[static_cast<size_t>(r.group)];
     if (static_cast<int>(list.rows.size()) <= row) {
       list.rows.resize(static_cast<size_t>(row) + 1);
@@ -148,11 +180,11 @@ void Panel::RefreshRegRow(int slot) {
   if (row < static_cast<int>(list.rows.size())) {
     // The 24-bit row keeps its value apart with blanks, not with the tab stop.
     const std::string separator = ValueDigits(*r) > 4 ? std::string(6, ' ') : std::string("\t");
-    list.rows[static_cast<size_t>(row)] = RegListName[static_cast<size_t>(slot)] + separator +
-                                          "0x" + RegListValue[static_cast<size_t>(slot)];
+    list.rows[static_cast<size_t>(row)] = regListName_[static_cast<size_t>(slot)] + separator +
+                                          "0x" + regListValue_[static_cast<size_t>(slot)];
     NotifyRow(slot);
   }
-  ConfigDirty = -1;
+  MarkChanged();
   if (g == 0) SelectListRow(0, row);
 }
 
@@ -302,110 +334,6 @@ void Panel::SetStatus(std::string text) {
 void Panel::RemoveObserver(PanelObserver* o) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
 }
-
-// ---------------------------------------------------------------------------
-// The field editing rule
-
-bool Panel::RunGuard(int reg, int trigger) {
-  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  const bool changeTrigger =
-      trigger >= 0 && controls_[static_cast<size_t>(trigger)].kind == FieldKind::Text;
-  const bool guarded = !r.guarded.empty() && (r.guardMode == GuardMode::AllEvents || changeTrigger);
-  for (size_t i = 0; i < r.guarded.size(); ++i) {
-    if (r.hook == RegHook::Fifo && i == 1) {
-      // The byte count follows FEP even when the PSA check then stops the rule.
-      const double fep = LeadingNumber(Get("Text_FEP_0").text);
-      SetLabel("lbl_FIFO_0", "Byte count=" + DecimalText(WholePart(fep) + 1));
-    }
-    if (!guarded) continue;
-    const int id = Id(r.guarded[i]);
-    const Control& c = controls_[static_cast<size_t>(id)];
-    if (c.text.empty()) return false;
-    const int max = FieldMax(FieldOf(c));
-    const std::optional<double> n = ParseNumber(c.text);
-    std::string replacement;
-    if (!n || *n > max) {
-      replacement = DecimalText(max);
-    } else if (*n < 0) {
-      replacement = "0";
-    } else if (*n != std::trunc(*n)) {
-      replacement = DecimalText(WholePart(*n));
-    }
-    // The replacement is a Change of the box: its event runs this rule again, nested.
-    if (!replacement.empty()) SetText(id, replacement);
-  }
-  return true;
-}
-
-double Panel::FieldValue(const Control& c, const FieldDesc& f) const {
-  switch (f.kind) {
-    case FieldKind::Check:
-      return c.checked ? 1 : 0;
-    case FieldKind::Combo:
-      return c.option;
-    case FieldKind::Text:
-      break;
-  }
-  return LeadingNumber(c.text);
-}
-
-double Panel::ComputeValue(int reg) const {
-  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  double sum = 0;
-  for (int id : fieldControls_[static_cast<size_t>(reg)]) {
-    const Control& c = controls_[static_cast<size_t>(id)];
-    const FieldDesc& f = r.fields[static_cast<size_t>(c.field)];
-    if (r.hook == RegHook::PllI && !f.hasEvent) continue;  // IP comes from the stored value
-    const double v = FieldValue(c, f);
-    if (f.split != Split::None) {
-      sum += PlaceSplit(f.split, WholePart(v));
-    } else {
-      sum += std::ldexp(v, f.lo);
-    }
-  }
-  if (r.hook == RegHook::PllI) sum += RegisterCell(image, r) & 0x1FF;
-  if (r.hook == RegHook::Syn) {
-    const int64_t mrct = WholePart(LeadingNumber(Get("Text_Page15_5").text));
-    sum += static_cast<double>(((mrct & 0x3C0) >> 6) << 12);
-  }
-  return std::nearbyint(sum);  // one rounding, halves to even
-}
-
-void Panel::StoreValue(int reg, double v) {
-  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  RegisterCell(image, r) = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
-void Panel::WriteListText(int reg) {
-  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  // A value without a valid text (negative, too wide) keeps the previous text.
-  if (auto text = HexValueText(RegisterCell(image, r), ValueDigits(r))) {
-    RegListValue[static_cast<size_t>(r.slot)] = *text;
-  }
-  RefreshRegRow(r.slot);
-}
-
-void Panel::EncodeRegister(int reg, int trigger) {
-  const auto& table = RegisterTable();
-  if (reg < 0 || reg >= static_cast<int>(table.size())) return;
-  const RegisterDesc& r = table[static_cast<size_t>(reg)];
-  if (r.fields.empty()) return;
-  if (!RunGuard(reg, trigger)) return;
-  StoreValue(reg, ComputeValue(reg));
-  if (r.hook == RegHook::Wcal && trigger >= 0 &&
-      controls_[static_cast<size_t>(trigger)].kind == FieldKind::Text) {
-    // MRCT also feeds SYN: its row is refreshed before this one.
-    for (size_t s = 0; s < table.size(); ++s) {
-      if (table[s].hook != RegHook::Syn) continue;
-      StoreValue(static_cast<int>(s), ComputeValue(static_cast<int>(s)));
-      WriteListText(static_cast<int>(s));
-    }
-  }
-  WriteListText(reg);
-  if (r.hook == RegHook::TxI && onTxIEncoded) onTxIEncoded();
-}
-
-// ---------------------------------------------------------------------------
 
 void Panel::NotifyControl(int id) {
   for (PanelObserver* o : observers_) o->ControlChanged(id);

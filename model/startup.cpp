@@ -39,7 +39,7 @@ void StartUp(Panel& panel) {
   panel.ShowListTab(0);
   panel.ShowCommandTab(1);
   panel.SelectListRow(0, 0);
-  panel.ConfigDirty = 0;
+  panel.MarkUnchanged();
 }
 
 }  // namespace rfreg

@@ -51,7 +51,6 @@ void Operations::SetRfFrequencyText(const std::string& text) {
 void Operations::DoInitRF() {
   Display_Status("initial RF chip...");
   if (!Guard()) return;
-  auto& image = panel_.image;
   auto& proto = protocol_;
   const std::string savedFrequency = panel_.Get("RF_freq_0").text;
 
@@ -63,6 +62,8 @@ void Operations::DoInitRF() {
   DoCommandButton(kResetButton);
   host_.SetProgress(10);
   DoLoadAll();
+  // Load All put these back; the calibration and the read-outs below change them again.
+  PutBack putBack(panel_, PutBackRegisters());
   host_.SetProgress(60);
   DoCommandButton(kStandbyStrobe);
 
@@ -85,6 +86,7 @@ void Operations::DoInitRF() {
   writeRegisters({kModeControl});
   DelaySeconds(0.01);
   if (!readMode()) {
+    putBack.Keep();
     endRunning();
     return;
   }
@@ -113,6 +115,7 @@ void Operations::DoInitRF() {
   if (!readMode()) {
     // The user's frequency comes back in the image; nothing more is sent.
     SetRfFrequencyText(savedFrequency);
+    putBack.Keep();
     endRunning();
     return;
   }
@@ -131,10 +134,12 @@ void Operations::DoInitRF() {
 
   // The VCO current and RSSI results are read out through Page A 10 and 3, with
   // bits 15:12 of 0x05 choosing what the chip shows there.
+  const RegisterDesc& readOutSelect = *putBack.Registers().front();
   auto readOut = [&](int32_t select, int page) {
-    image.MainReg[5] = (image.MainReg[5] & 0x0FFF) | select;
-    Note(proto.WriteCtrlReg(0x05, image.MainReg[5]));
-    Note(proto.WriteCtrlReg(0x06, image.MainReg[6]));
+    const auto& main = panel_.image.MainReg;
+    panel_.SetRegister(readOutSelect, (main[kReadOutSelect] & 0x0FFF) | select);
+    Note(proto.WriteCtrlReg(kReadOutSelect, main[kReadOutSelect]));
+    Note(proto.WriteCtrlReg(0x06, main[0x06]));
     panel_.MarkReadRow(1, page);
     DoReadRow(1, page);
     return proto.RegReadValue;
@@ -165,10 +170,7 @@ void Operations::DoInitRF() {
     host_.MessageBox(" Calibration Error!!\r\n\r\nPlease check RF module", "Error Message",
                      MsgIcon::Warning, MsgButtons::Ok);
   }
-  image.MainReg[5] = SavedMainRegs[0];
-  image.MainReg[7] = SavedMainRegs[1];
-  image.MainReg[8] = SavedMainRegs[2];
-  image.MainReg[9] = SavedMainRegs[3];
+  putBack.Restore();
   panel_.AppendLog("\r\n\r\nFBC=" + CalResults[0] + "\r\nVCC=" + CalResults[1] +
                    "\r\nRSSC=" + CalResults[2] + "\r\nVBC=" + CalResults[3] + "\r\n");
 }

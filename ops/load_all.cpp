@@ -1,4 +1,6 @@
 // Load All: the whole register image and the ID code, in the chip's wire order.
+#include <algorithm>
+
 #include "ops/operations.h"
 
 namespace rfreg {
@@ -6,8 +8,8 @@ namespace rfreg {
 void Operations::DoLoadAll() {
   if (!Guard()) return;
   panel_.ClearLog();
-  auto& reg = panel_.image.MainReg;
-  SavedMainRegs = {reg[5], reg[7], reg[8], reg[9]};
+  const PutBack putBack(panel_, PutBackRegisters());
+  std::copy(putBack.Saved().begin(), putBack.Saved().end(), SavedMainRegs.begin());
 
   std::optional<Group> shown;
   for (const RegisterDesc* r : LoadAllOrder()) {
@@ -32,11 +34,6 @@ void Operations::DoLoadAll() {
     panel_.MarkWriteRow(group, r->number);
     DoWriteRow(group, r->number);
   }
-
-  reg[5] = SavedMainRegs[0];
-  reg[7] = SavedMainRegs[1];
-  reg[8] = SavedMainRegs[2];
-  reg[9] = SavedMainRegs[3];
 }
 
 }  // namespace rfreg

@@ -31,7 +31,7 @@ class Operations::Gate {
 };
 
 Operations::Operations(Panel& panel, Host& host)
-    : panel_(panel), host_(host), protocol_(panel.image.ByteRegs) {
+    : panel_(panel), host_(host), protocol_(byteRegs_) {
   protocol_.SetStatusSink([this](const std::string& text) { panel_.SetStatus(text); });
   protocol_.SetPump([this] { host_.Pump(); });
 }
@@ -48,7 +48,7 @@ bool Operations::Note(bool ok) {
 }
 
 int Operations::Control(const std::string& name) const {
-  return panel_.Find(name);
+  return panel_.Id(name);
 }
 
 void Operations::Display_Status(const std::string& text) {

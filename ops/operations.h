@@ -88,6 +88,9 @@ class Operations {
   template <class Fn>
   void Gated(Fn&& fn);
 
+  // Bits 15:12 of this register choose what the chip shows in Page A 10 and 3.
+  static constexpr int kReadOutSelect = 0x05;
+
   // The eleven command buttons: strobes 0..7, then these.
   static constexpr int kResetButton = 8;
   static constexpr int kTxFifoButton = 9;
@@ -113,6 +116,11 @@ class Operations {
 
   // Sets the page-select field of the window of `pages` and writes its register.
   void SelectPage(Group pages, int page);
+  // The register holding the page-select fields (0x07).
+  static const RegisterDesc& PageSelectRegister();
+  // What Load All and Init. RF put back at their end: the read-out select (0x05), the
+  // page selects and the two page windows.
+  static std::vector<const RegisterDesc*> PutBackRegisters();
   // Fills ByteRegs from the boxes of a byte-string page; the byte count.
   int StageBytePage(const RegisterDesc& r);
   // The hex boxes of a byte-string page, the last box first.
@@ -123,6 +131,9 @@ class Operations {
 
   Panel& panel_;
   Host& host_;
+  // The staging buffer of the byte-string registers; the protocol sends from it and
+  // reads into it.
+  std::array<uint8_t, BoardProtocol::kByteRegsSize> byteRegs_{};
   BoardProtocol protocol_;
   LinkState link_;
   bool busy_ = false;

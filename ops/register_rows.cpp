@@ -73,15 +73,24 @@ void Operations::DoWriteRegister(int address) {
   panel_.SetStatus(ok ? "Write Register Completed" : "Write Control Register Fail...");
 }
 
+const RegisterDesc& Operations::PageSelectRegister() {
+  return FieldByControl(PageWindowOf(Group::PageA).window.select).reg;
+}
+
+std::vector<const RegisterDesc*> Operations::PutBackRegisters() {
+  return {FindRegister(Group::Main, kReadOutSelect), &PageSelectRegister(),
+          &PageWindowOf(Group::PageA), &PageWindowOf(Group::PageB)};
+}
+
 void Operations::SelectPage(Group pages, int page) {
   const FieldRef select = FieldByControl(PageWindowOf(pages).window.select);
-  int32_t& cell = RegisterCell(panel_.image, select.reg);
+  const int32_t cell = RegisterCell(panel_.image, select.reg);
   // A select field at the top of its register owns every bit above it too.
   const int32_t fieldBits = select.field.hi == 15
                                 ? ~((int32_t{1} << select.field.lo) - 1)
                                 : ((int32_t{1} << (select.field.hi - select.field.lo + 1)) - 1)
                                       << select.field.lo;
-  cell = (cell & ~fieldBits) | (page << select.field.lo);
+  panel_.SetRegister(select.reg, (cell & ~fieldBits) | (page << select.field.lo));
   DoWriteRegister(select.reg.number);
 }
 
@@ -92,7 +101,7 @@ std::string Operations::BoxTexts(const RegisterDesc& r) const {
 }
 
 int Operations::StageBytePage(const RegisterDesc& r) {
-  auto& bytes = panel_.image.ByteRegs;
+  auto& bytes = protocol_.ByteRegs;
   if (r.bytes.boxes.empty()) {
     // One byte per field from its decimal box, the most significant field first.
     for (size_t k = 0; k < r.fields.size(); ++k) {
@@ -131,11 +140,9 @@ void Operations::DoWriteRow(int group, int row) {
     return;
   }
   const RegisterDesc& window = PageWindowOf(r.group);
-  const RegisterDesc& select = FieldByControl(window.window.select).reg;
-  const int32_t savedSelect = RegisterCell(image, select);
-  const int32_t savedWindow = RegisterCell(image, window);
+  const PutBack putBack(panel_, {&PageSelectRegister(), &window});
   SelectPage(r.group, r.number);
-  RegisterCell(image, window) = RegisterCell(image, r);
+  panel_.SetRegister(window, RegisterCell(image, r));
   std::string line;
   if (r.bytes.count > 0) {
     const int count = StageBytePage(r);
@@ -151,8 +158,6 @@ void Operations::DoWriteRow(int group, int row) {
   }
   panel_.AppendLog(line);
   panel_.AppendLog(" ... Ok\r\n");
-  RegisterCell(image, select) = savedSelect;
-  RegisterCell(image, window) = savedWindow;
 }
 
 void Operations::DoReadRow(int group, int row) {
@@ -167,7 +172,6 @@ void Operations::DoReadRow(int group, int row) {
     return;
   }
   const RegisterDesc& r = *reg;
-  auto& image = panel_.image;
   auto readWord = [&](int address) {
     protocol_.RegReadValue = 0;
     panel_.ClearLog();
@@ -186,24 +190,31 @@ void Operations::DoReadRow(int group, int row) {
     return;
   }
   const RegisterDesc& window = PageWindowOf(r.group);
-  const RegisterDesc& select = FieldByControl(window.window.select).reg;
-  const int32_t savedSelect = RegisterCell(image, select);
+  PutBack putBack(panel_, {&PageSelectRegister()});
   SelectPage(r.group, r.number);
   const std::string plainHeader = " > Read Address(" + std::to_string(r.number) + ") ...\r\n\r\n0x";
   if (r.bytes.readAsBytes) {
     // Read as bytes; the outcome is not reported and the page stays selected.
+    putBack.Keep();
     Note(protocol_.ReadByteReg(static_cast<uint8_t>(window.number),
                                static_cast<uint8_t>(r.bytes.count)));
     std::string bytes;
     for (size_t i = 0; i < static_cast<size_t>(r.bytes.count); ++i) {
-      bytes += HexNoPad(image.ByteRegs[i]);
+      bytes += HexNoPad(protocol_.ByteRegs[i]);
     }
     panel_.SetStatus("Read Register Completed");
     panel_.SetLogText(plainHeader + bytes + "\r\n");
     return;
   }
-  if (!readWord(window.number)) return;
-  if (!RowsOf(r).readKeepsPage) RegisterCell(image, select) = savedSelect;
+  if (!readWord(window.number)) {
+    putBack.Keep();  // a failed read leaves the page selected
+    return;
+  }
+  if (RowsOf(r).readKeepsPage) {
+    putBack.Keep();
+  } else {
+    putBack.Restore();
+  }
   if (r.bytes.count > 0) {
     // The board reads the button command as one 16-bit word: shown as its four hex
     // digits, since the six-digit form of the list would claim bits that were not read.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ops/file_menu.h"
 #include "ops/operations.h"
 #include "ui/about_dialog.h"
 #include "ui/command_tabs.h"

@@ -76,7 +76,7 @@ TEST_F(MenuTest, ExitAfterAChangeAsksToSave) {
     EXPECT_EQ(QFile::exists(Path("exit.cfg")), c.saved) << c.what;
     if (c.saved) {
       EXPECT_TRUE(dialogs.Seen()[1].save);
-      panel.ConfigDirty = -1;  // the next case starts changed again
+      panel.MarkChanged();  // the next case starts changed again
     }
   }
 }
