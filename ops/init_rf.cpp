@@ -8,7 +8,6 @@
 namespace rfreg {
 namespace {
 
-constexpr int kStandbyStrobe = 2;
 constexpr uint8_t kModeControl = 0x0F;
 constexpr uint8_t kCalibration = 0x0E;
 constexpr int kFbcBox = 1, kVbcBox = 2, kVccBox = 11, kRsscBox = 12;
@@ -59,13 +58,13 @@ void Operations::DoInitRF() {
   host_.SetProgress(0);
   host_.Pump();
 
-  DoCommandButton(kResetButton);
+  DoOneFrame(CommandOfButton("Cmd_Reset"));
   host_.SetProgress(10);
   DoLoadAll();
   // Load All put these back; the calibration and the read-outs below change them again.
   PutBack putBack(panel_, PutBackRegisters());
   host_.SetProgress(60);
-  DoCommandButton(kStandbyStrobe);
+  DoOneFrame(CommandOfButton("Cmd_Strobe_2"));  // standby
 
   auto endRunning = [&] {
     host_.ShowProgress(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "link/protocol.h"
 #include "model/host.h"
 #include "model/panel.h"
+#include "ops/busy_gate.h"
+#include "ops/commands.h"
 
 namespace rfreg {
 
@@ -38,13 +41,20 @@ class Operations {
   BoardProtocol& protocol() { return protocol_; }
   LinkState& link() { return link_; }
 
+  // What may run now; the window renders its answers.
+  const BusyGate& Gate() const { return gate_; }
   // True while a board operation runs; a request that arrives meanwhile is refused.
-  bool Busy() const { return busy_; }
+  bool Busy() const { return gate_.Busy(); }
   OpResult LastResult() const { return result_; }
   // Requests refused because an operation was running.
-  int Refusals() const { return refusals_; }
+  int Refusals() const { return gate_.Refusals(); }
 
-  // Auto Scan over `ports` (names), opening each with `open`.
+  // A user's edit of a field or box (the window's controls): runs `edit` on the Panel,
+  // or refuses it (false) while a board operation runs.
+  [[nodiscard]] bool UserEdit(const std::function<void(Panel&)>& edit);
+
+  // Auto Scan over `ports` (names), opening each with `open`; the outcome is reported
+  // with a message box and the status text.
   void AutoScan(const std::vector<std::string>& ports, const LinkOpener& open);
 
   // List clicks: write (List3) and read (List4) of row `row` of group `group`.
@@ -83,25 +93,19 @@ class Operations {
   std::string dialogFileName;
 
  private:
-  // Marks the core busy for one public operation, or refuses when it already is.
-  class Gate;
+  // Runs one public operation with the core marked busy, or refuses it.
   template <class Fn>
   void Gated(Fn&& fn);
 
   // Bits 15:12 of this register choose what the chip shows in Page A 10 and 3.
   static constexpr int kReadOutSelect = 0x05;
 
-  // The eleven command buttons: strobes 0..7, then these.
-  static constexpr int kResetButton = 8;
-  static constexpr int kTxFifoButton = 9;
-  static constexpr int kRxFifoButton = 10;
-
   // The operations themselves, without the busy gate, so that Load All and Init. RF
   // can run them as steps.
   void DoWriteRow(int group, int row);
   void DoReadRow(int group, int row);
   void DoWriteRegister(int address);
-  void DoCommandButton(int button);
+  void DoOneFrame(const Command& command);
   void DoLoadAll();
   void DoInitRF();
   void DoWriteId();
@@ -136,8 +140,7 @@ class Operations {
   std::array<uint8_t, BoardProtocol::kByteRegsSize> byteRegs_{};
   BoardProtocol protocol_;
   LinkState link_;
-  bool busy_ = false;
-  int refusals_ = 0;
+  BusyGate gate_;
   OpResult result_ = OpResult::Ok;
 };
 

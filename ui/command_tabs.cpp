@@ -56,6 +56,7 @@ QWidget* CommandTabs::BuildFrequencyTab(ControlBinder& binder) {
   auto* page = new QWidget;
   auto* frame = new QGroupBox(page);
   frame->setObjectName("FrameFreq");
+  calculator_ = frame;
   auto* grid = new QGridLayout(frame);
   grid->setHorizontalSpacing(12);
   grid->addWidget(new QLabel("(MHz)", frame), 0, 0);

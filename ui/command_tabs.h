@@ -18,6 +18,8 @@ class CommandTabs : public QTabWidget {
 
   void SelectionChanged();
   QComboBox* PortList() const { return ports_; }
+  // The calculator grid of the "Frequency Setup" tab.
+  QWidget* Calculator() const { return calculator_; }
 
  private:
   QWidget* BuildFrequencyTab(ControlBinder& binder);
@@ -25,6 +27,7 @@ class CommandTabs : public QTabWidget {
 
   Panel& panel_;
   QComboBox* ports_ = nullptr;
+  QWidget* calculator_ = nullptr;
   bool syncing_ = false;
 };
 

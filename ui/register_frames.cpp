@@ -12,14 +12,11 @@
 
 #include "ui/commands.h"
 #include "ui/control_binder.h"
+#include "ui/qt_text.h"
 
 namespace rfreg::ui {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QString NameText(const FieldDesc& f) {
   return f.label2.empty() ? Q(f.label) : Q(f.label) + '\n' + Q(f.label2);

@@ -81,6 +81,39 @@ TEST_F(MenuTest, ExitAfterAChangeAsksToSave) {
   }
 }
 
+// The title bar's close button and the window manager close through the same question.
+TEST_F(MenuTest, ClosingTheWindowAsksLikeExit) {
+  struct Case {
+    const char* what;
+    bool change;
+    std::vector<DialogScript::Answer> answers;
+    size_t questions;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"unchanged closes at once", false, {}, 0, true},
+      {"Cancel stays", true, {DialogScript::Press(QMessageBox::Cancel)}, 1, false},
+      {"No closes without saving", true, {DialogScript::Press(QMessageBox::No)}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->show();
+    if (c.change) {
+      panel.MarkChanged();
+    } else {
+      panel.MarkUnchanged();
+    }
+    DialogScript dialogs;
+    for (const DialogScript::Answer& a : c.answers) dialogs.Then(a);
+    window->close();
+    ASSERT_EQ(dialogs.Seen().size(), c.questions);
+    if (c.questions > 0) {
+      EXPECT_EQ(dialogs.Seen()[0].text.toStdString(), "Save changes ?");
+    }
+    EXPECT_EQ(!window->isVisible(), c.closed);
+  }
+}
+
 TEST_F(MenuTest, SaveAsAndOpenThroughTheDialogs) {
   {
     DialogScript save;
