@@ -63,9 +63,10 @@ int RoundTrip() {
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
   std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
-  std::printf("exchange round trip over a pty (ReadCtrlReg, --no-pace): median %.0f us"
-              " (target: well below the 50 ms time-out)\n",
-              us[us.size() / 2]);
+  std::printf(
+      "exchange round trip over a pty (ReadCtrlReg, --no-pace): median %.0f us"
+      " (target: well below the 50 ms time-out)\n",
+      us[us.size() / 2]);
   return 0;
 }
 
@@ -84,9 +85,10 @@ int WaitCpu() {
   const bool ok = proto.WriteTxFifo();  // 1000 ms time-out, no reply
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = CpuSeconds() - cpu0;
-  std::printf("CPU while waiting out a 1000 ms time-out: %.2f%% of one core over %.0f ms%s"
-              " (target: below 2%%)\n",
-              100.0 * cpu / wall, wall * 1000, ok ? " (unexpected reply)" : "");
+  std::printf(
+      "CPU while waiting out a 1000 ms time-out: %.2f%% of one core over %.0f ms%s"
+      " (target: below 2%%)\n",
+      100.0 * cpu / wall, wall * 1000, ok ? " (unexpected reply)" : "");
   return 0;
 }
 
@@ -101,14 +103,13 @@ int ScanWithoutBoard() {
   std::array<uint8_t, 41> byteRegs{};
   BoardProtocol proto(byteRegs);
   LinkState state;
-  QuietHost host;
   const auto start = Clock::now();
-  const ScanOutcome outcome = AutoScan(state, ports, OpenQtSerialLink, proto, host);
+  const ScanOutcome outcome = AutoScan(state, ports, OpenQtSerialLink, proto);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("Auto Scan, no board on %d open ports: %.1f ms in all%s"
-              " (target: no more than 60 ms; one port at a time would take %d ms)\n",
-              kPorts, ms, outcome == ScanOutcome::NoDevice ? "" : " (a board answered?)",
-              kPorts * 50);
+  std::printf(
+      "Auto Scan, no board on %d open ports: %.1f ms in all%s"
+      " (target: no more than 60 ms; one port at a time would take %d ms)\n",
+      kPorts, ms, outcome == ScanOutcome::NoDevice ? "" : " (a board answered?)", kPorts * 50);
   return 0;
 }
 

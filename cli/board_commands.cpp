@@ -1,4 +1,5 @@
-// rfreg-cli board commands: each one button or list click of the window.
+// rfreg-cli board commands, built from the command table: each one button or list
+// click of the window.
 #include <array>
 #include <iostream>
 #include <memory>
@@ -7,30 +8,10 @@
 #include "cli/commands.h"
 #include "cli/settings_io.h"
 #include "model/fields.h"
+#include "ops/commands.h"
 
 namespace rfreg::cli {
 namespace {
-
-constexpr std::array<const char*, 8> kStrobeNames = {
-    "sleep", "idle", "standby", "pll", "rx", "tx", "d_sleep_tri", "d_sleep_high"};
-
-struct Simple {
-  const char* name;
-  const char* help;
-  void (Operations::*op)();
-};
-
-constexpr std::array<Simple, 8> kSimpleCommands{{
-    {"load-all", "write every register and the ID code (Load All)", &Operations::LoadAll},
-    {"init-rf", "reset, load and calibrate the chip, and report the results (Init. RF)",
-     &Operations::InitRF},
-    {"reset", "reset the chip (Reset IC)", &Operations::ResetChip},
-    {"tfr", "reset the TX FIFO pointer", &Operations::ResetTxFifo},
-    {"rfr", "reset the RX FIFO pointer", &Operations::ResetRxFifo},
-    {"id-read", "read the ID code", &Operations::ReadId},
-    {"id-write", "write the ID code", &Operations::WriteId},
-    {"fifo-read", "read the 64 bytes of the RX FIFO", &Operations::ReadRxFifo},
-}};
 
 // The list row of a list-caption id ("0A", "PA03", "PB14"); a usage error when the
 // register has nothing to write or read ("----" in that list).
@@ -57,63 +38,52 @@ struct Args {
   std::string dataFile;
 };
 
-CLI::App* Command(CLI::App& app, const std::string& name, const std::string& help, Args& args,
-                  bool withConfig) {
-  CLI::App* cmd = app.add_subcommand(name, help);
-  AddBoardOptions(*cmd, args.board, withConfig);
+CLI::App* Subcommand(CLI::App& app, const Command& c, std::string_view name, Args& args) {
+  CLI::App* cmd = app.add_subcommand(std::string(name), std::string(c.help));
+  AddBoardOptions(*cmd, args.board, c.readsSettings);
   return cmd;
 }
 
-}  // namespace
-
-void AddBoardCommands(CLI::App& app, Context& ctx) {
-  auto args = std::make_shared<Args>();
-
-  CLI::App* scan = app.add_subcommand("scan", "find the board (Auto Scan) and print its port");
-  AddBoardOptions(*scan, args->board, false);
-  scan->callback([&ctx, args] { RunScan(ctx, args->board); });
-
-  for (const bool write : {true, false}) {
-    CLI::App* cmd = Command(app, write ? "write" : "read",
-                            write ? "write one register from the settings to the chip"
-                                  : "read one register back and print its status fields",
-                            *args, true);
-    cmd->add_option("REG", args->reg, "00..0F, PA00..PA0F or PB00..PB14")->required();
-    cmd->callback([&ctx, args, write] {
-      int group = 0, row = 0;
-      if (!FindRow(ctx, args->reg, write, &group, &row)) return;
-      RunBoardCommand(ctx, args->board, nullptr, [=](Operations& ops) {
-        write ? ops.WriteRow(group, row) : ops.ReadRow(group, row);
-      });
-    });
+// `strobe NAME`: one subcommand for every strobe of the table.
+void AddStrobe(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& args,
+               const Command& first) {
+  std::vector<std::string> names;
+  for (const Command& c : Commands()) {
+    if (c.kind == CommandKind::Strobe) names.emplace_back(c.cli);
   }
-
-  CLI::App* strobe = Command(app, "strobe", "send a strobe command", *args, false);
-  strobe->add_option("NAME", args->strobe)
-      ->required()
-      ->check(CLI::IsMember(std::vector<std::string>(kStrobeNames.begin(), kStrobeNames.end())));
+  CLI::App* strobe = Subcommand(app, first, "strobe", *args);
+  strobe->add_option("NAME", args->strobe)->required()->check(CLI::IsMember(names));
   strobe->callback([&ctx, args] {
-    int index = 0;
-    while (args->strobe != kStrobeNames[static_cast<size_t>(index)]) ++index;
-    RunBoardCommand(ctx, args->board, nullptr, [index](Operations& ops) { ops.Strobe(index); });
+    for (const Command& c : Commands()) {
+      if (c.kind != CommandKind::Strobe || c.cli != args->strobe) continue;
+      RunBoardCommand(ctx, args->board, nullptr, c.run);
+    }
   });
+}
 
-  for (const Simple& s : kSimpleCommands) {
-    const bool usesSettings = std::string(s.name) == "load-all" ||
-                              std::string(s.name) == "init-rf" ||
-                              std::string(s.name).starts_with("id-");
-    CLI::App* cmd = Command(app, s.name, s.help, *args, usesSettings);
-    const auto op = s.op;
-    cmd->callback([&ctx, args, op] {
-      RunBoardCommand(ctx, args->board, nullptr, [op](Operations& ops) { (ops.*op)(); });
+void AddRowCommand(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& args,
+                   const Command& c) {
+  const bool write = c.kind == CommandKind::WriteRow;
+  CLI::App* cmd = Subcommand(app, c, c.cli, *args);
+  cmd->add_option("REG", args->reg, "00..0F, PA00..PA0F or PB00..PB14")->required();
+  cmd->callback([&ctx, args, write] {
+    int group = 0, row = 0;
+    if (!FindRow(ctx, args->reg, write, &group, &row)) return;
+    RunBoardCommand(ctx, args->board, nullptr, [=](Operations& ops) {
+      write ? ops.WriteRow(group, row) : ops.ReadRow(group, row);
     });
-  }
+  });
+}
 
-  CLI::App* fifoWrite =
-      Command(app, "fifo-write", "load a FIFO data file and write it to the TX FIFO", *args, false);
-  fifoWrite->add_option("DATAFILE", args->dataFile, "one hex byte a line, 64 lines used")
-      ->required();
-  fifoWrite->callback([&ctx, args] {
+void AddPlain(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& args, const Command& c) {
+  CLI::App* cmd = Subcommand(app, c, c.cli, *args);
+  const auto run = c.run;
+  if (!c.dataFile) {
+    cmd->callback([&ctx, args, run] { RunBoardCommand(ctx, args->board, nullptr, run); });
+    return;
+  }
+  cmd->add_option("DATAFILE", args->dataFile, "one hex byte a line, 64 lines used")->required();
+  cmd->callback([&ctx, args, run] {
     const std::string path = args->dataFile;
     RunBoardCommand(
         ctx, args->board,
@@ -123,8 +93,36 @@ void AddBoardCommands(CLI::App& app, Context& ctx) {
           Fail(ctx, error);
           return false;
         },
-        [](Operations& ops) { ops.WriteTxFifo(); });
+        run);
   });
+}
+
+}  // namespace
+
+void AddBoardCommands(CLI::App& app, Context& ctx) {
+  auto args = std::make_shared<Args>();
+  bool strobeAdded = false;
+  for (const Command& c : Commands()) {
+    if (c.cli.empty()) continue;
+    switch (c.kind) {
+      case CommandKind::Scan: {
+        CLI::App* scan = Subcommand(app, c, c.cli, *args);
+        scan->callback([&ctx, args] { RunScan(ctx, args->board); });
+        break;
+      }
+      case CommandKind::WriteRow:
+      case CommandKind::ReadRow:
+        AddRowCommand(app, ctx, args, c);
+        break;
+      case CommandKind::Strobe:
+        if (!strobeAdded) AddStrobe(app, ctx, args, c);
+        strobeAdded = true;
+        break;
+      case CommandKind::Plain:
+        AddPlain(app, ctx, args, c);
+        break;
+    }
+  }
 }
 
 }  // namespace rfreg::cli

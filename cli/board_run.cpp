@@ -107,12 +107,14 @@ class BoardRun {
   Operations& ops() { return ops_; }
 
  private:
+  // In the order of their lifetimes: the simulated board and the trace file outlive
+  // the operations, whose link and protocol refer to them.
   const BoardArgs& args_;
+  std::unique_ptr<sim::Board> board_;
+  std::ofstream trace_;
   Settings settings_;
   CliHost host_;
   Operations ops_;
-  std::unique_ptr<sim::Board> board_;
-  std::ofstream trace_;
 };
 
 int ExitCode(OpResult result) {

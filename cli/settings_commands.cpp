@@ -17,10 +17,12 @@ constexpr const char* kLabelNames[] = {"rcounter_0",      "ncounter_0", "rcounte
 
 // Registers that hold a value of their own (the page windows and the byte-string
 // pages do not).
-bool HasValue(const RegisterDesc& r) { return !r.fields.empty(); }
+bool HasValue(const RegisterDesc& r) {
+  return !r.fields.empty();
+}
 
 std::string RegisterValueText(const RegisterDesc& r, int32_t value) {
-  if (auto hex = HexValueText(value, r.hook == RegHook::BtnCmd ? 6 : 4)) return "0x" + *hex;
+  if (auto hex = HexValueText(value, ValueDigits(r))) return "0x" + *hex;
   return std::to_string(value);
 }
 
@@ -30,8 +32,8 @@ std::string ControlText(const Control& c) {
     case FieldKind::Check:
       return c.checked ? "1" : "0";
     case FieldKind::Combo: {
-      const FieldDesc& f = RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
-      return std::to_string(c.option) + " \"" + f.options[static_cast<size_t>(c.option)] + "\"";
+      return std::to_string(c.option) + " \"" + FieldOf(c).options[static_cast<size_t>(c.option)] +
+             "\"";
     }
     case FieldKind::Text:
       break;
@@ -72,9 +74,15 @@ void PrintJson(const Panel& panel) {
     const Control& c = panel.At(id);
     std::cout << sep << "    " << JsonString(c.name) << ": ";
     switch (c.kind) {
-      case FieldKind::Check: std::cout << (c.checked ? 1 : 0); break;
-      case FieldKind::Combo: std::cout << c.option; break;
-      case FieldKind::Text: std::cout << JsonString(c.text); break;
+      case FieldKind::Check:
+        std::cout << (c.checked ? 1 : 0);
+        break;
+      case FieldKind::Combo:
+        std::cout << c.option;
+        break;
+      case FieldKind::Text:
+        std::cout << JsonString(c.text);
+        break;
     }
     sep = ",\n";
   }
@@ -91,7 +99,7 @@ std::string Boxes(const Panel& panel, const std::string& array, int first, int l
   std::string out;
   const int step = first <= last ? 1 : -1;
   for (int i = first;; i += step) {
-    out += (out.empty() ? "" : " ") + panel.Get(array + "_" + std::to_string(i)).text;
+    out += (out.empty() ? "" : " ") + panel.Get(BoxName(array, i)).text;
     if (i == last) break;
   }
   return out;
@@ -103,24 +111,29 @@ void PrintText(const Panel& panel) {
     std::cout << box << ": " << panel.Get(std::string(box) + "_0").text << ", "
               << panel.Get(std::string(box) + "_1").text << "\n";
   }
-  std::cout << "rcounter: " << panel.Label("rcounter_0") << ", " << panel.Label("rcounter_1") << "\n";
-  std::cout << "ncounter: " << panel.Label("ncounter_0") << ", " << panel.Label("ncounter_1") << "\n";
+  std::cout << "rcounter: " << panel.Label("rcounter_0") << ", " << panel.Label("rcounter_1")
+            << "\n";
+  std::cout << "ncounter: " << panel.Label("ncounter_0") << ", " << panel.Label("ncounter_1")
+            << "\n";
   std::cout << "lbl_TxDevFreq_0: " << panel.Label("lbl_TxDevFreq_0") << "\n";
   std::cout << "lbl_FIFO_0: " << panel.Label("lbl_FIFO_0") << "\n";
-  std::cout << "Text_IDcode_7..0: " << Boxes(panel, "Text_IDcode", 7, 0) << "\n";
+  const BytePage& id = IdFifoRow().bytes;
+  std::cout << id.boxes << "_" << id.count - 1 << "..0: " << Boxes(panel, id.boxes, id.count - 1, 0)
+            << "\n";
   const auto& table = RegisterTable();
   for (size_t reg = 0; reg < table.size(); ++reg) {
     const RegisterDesc& r = table[reg];
-    if (r.byteCount > 0) {
-      const std::string array = "Text_PagePB" + std::to_string(r.number);
-      std::cout << r.listCaption << ": " << Boxes(panel, array, 0, r.byteCount - 1) << "\n";
+    if (r.kind == RowKind::Register && !r.bytes.boxes.empty()) {
+      std::cout << r.listCaption << ": " << Boxes(panel, r.bytes.boxes, 0, r.bytes.count - 1)
+                << "\n";
       continue;
     }
     if (!HasValue(r)) continue;
-    std::cout << r.listCaption << ": " << RegisterValueText(r, RegisterCell(panel.image, r)) << "\n";
+    std::cout << r.listCaption << ": " << RegisterValueText(r, RegisterCell(panel.image, r))
+              << "\n";
     for (int id : panel.FieldControls(static_cast<int>(reg))) {
       const Control& c = panel.At(id);
-      std::cout << "  " << r.fields[static_cast<size_t>(c.field)].label << " (" << c.name << "): " << ControlText(c) << "\n";
+      std::cout << "  " << FieldOf(c).label << " (" << c.name << "): " << ControlText(c) << "\n";
     }
   }
 }
@@ -135,7 +148,8 @@ int PrintDiff(const Panel& a, const Panel& b) {
     const int32_t va = RegisterCell(a.image, r);
     const int32_t vb = RegisterCell(b.image, r);
     if (va == vb) continue;
-    std::cout << r.listCaption << ": " << RegisterValueText(r, va) << " -> " << RegisterValueText(r, vb) << "\n";
+    std::cout << r.listCaption << ": " << RegisterValueText(r, va) << " -> "
+              << RegisterValueText(r, vb) << "\n";
     ++differences;
   }
   for (int id = 0; id < a.ControlCount(); ++id) {
@@ -145,7 +159,7 @@ int PrintDiff(const Panel& a, const Panel& b) {
     std::string where = ca.name;
     if (ca.role == ControlRole::Field) {
       const RegisterDesc& r = table[static_cast<size_t>(ca.reg)];
-      where = RegisterId(r) + "." + FieldShortName(r.fields[static_cast<size_t>(ca.field)]) + " (" + ca.name + ")";
+      where = RegisterId(r) + "." + FieldShortName(FieldOf(ca)) + " (" + ca.name + ")";
     }
     std::cout << where << ": " << ControlText(ca) << " -> " << ControlText(cb) << "\n";
     ++differences;
@@ -188,7 +202,8 @@ void AddSettingsCommands(CLI::App& app, Context& ctx) {
     Save(ctx, settings.panel, args->output);
   });
 
-  CLI::App* show = app.add_subcommand("show", "open a .cfg file as File > Open does and print every register and field");
+  CLI::App* show = app.add_subcommand(
+      "show", "open a .cfg file as File > Open does and print every register and field");
   show->add_option("FILE", args->file, "settings file")->required();
   show->add_flag("--json", args->json, "print one JSON object");
   show->callback([&ctx, args] {
@@ -208,7 +223,8 @@ void AddSettingsCommands(CLI::App& app, Context& ctx) {
       "or REG.FIELD=VALUE (0A.ETH=5, PA0E.PML=\"16 byte\", PB03.RNUM=15);\n"
       "VALUE: 0/1 for a check box, option position or unique option text, or the text typed");
   set->add_option("FILE_AND_EDITS", args->words, "FILE (unless --defaults), then EDIT...");
-  set->add_flag("--defaults", args->fromDefaults, "start from the start-up settings instead of FILE");
+  set->add_flag("--defaults", args->fromDefaults,
+                "start from the start-up settings instead of FILE");
   set->add_option("-o,--output", args->output, "file to write")->required();
   set->callback([&ctx, args] {
     std::vector<std::string> edits = args->words;
@@ -233,7 +249,8 @@ void AddSettingsCommands(CLI::App& app, Context& ctx) {
     Save(ctx, settings.panel, args->output);
   });
 
-  CLI::App* diff = app.add_subcommand("diff", "print the registers and fields in which two .cfg files differ");
+  CLI::App* diff =
+      app.add_subcommand("diff", "print the registers and fields in which two .cfg files differ");
   diff->add_option("A", args->file, "first settings file")->required();
   diff->add_option("B", args->other, "second settings file")->required();
   diff->callback([&ctx, args] {

@@ -34,10 +34,6 @@ std::optional<int> PlainNumber(std::string_view s) {
   return value;
 }
 
-const FieldDesc& FieldOf(const Control& c) {
-  return RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
-}
-
 // The option a VALUE names: its position, or the one option whose text matches
 // (exactly, else ignoring case and blanks around it).
 int FindOption(const FieldDesc& f, std::string_view value, std::string* error) {

@@ -6,14 +6,11 @@
 #include <string_view>
 
 #include "model/decode.h"
-#include "model/host.h"
 #include "model/panel.h"
 
 namespace rfreg {
 
-inline constexpr char kConfigFilter[] = "cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*";
-
-// What the configuration dialogs and loads remember between uses.
+// What loads of configuration files (and the File menu's dialogs) remember between uses.
 struct ConfigState {
   FileRegisters file;          // values of the last file read, kept cell by cell
   std::string initialFolder;   // set the first time a dialog is shown
@@ -45,18 +42,5 @@ void ApplyConfigText(Panel& panel, ConfigState& state, std::string_view text);
 
 // The caption after opening `path`: "Korvath_20210413[ a.cfg ]", the folder left out.
 std::string OpenedCaption(std::string_view path);
-
-// The folder the dialogs first propose: the one the program was started from.
-std::string ProgramFolder();
-
-// File > Open with its dialog; a failure is reported through a message box.
-void OpenConfig(Panel& panel, ConfigState& state, Host& host);
-// File > Save as: true when a file was written; false when cancelled or failed
-// (a failure is reported through a message box).
-bool SaveConfigAs(Panel& panel, ConfigState& state, Host& host);
-// "Save changes ?" (Yes / No / Cancel): true when the caller may go on.
-bool AskSaveChanges(Panel& panel, ConfigState& state, Host& host);
-// File > Exit: true when the window may close.
-bool ConfirmExit(Panel& panel, ConfigState& state, Host& host);
 
 }  // namespace rfreg

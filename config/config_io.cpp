@@ -235,7 +235,7 @@ bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error) 
     return fail("the file was replaced, but its folder could not be flushed to the disk: " +
                 Reason(errno != 0 ? errno : EIO));
   }
-  panel.ConfigDirty = 0;
+  panel.MarkUnchanged();
   return true;
 }
 
@@ -245,14 +245,6 @@ bool LoadConfigFile(Panel& panel, ConfigState& state, const std::string& path, s
   panel.SetLabel("caption", OpenedCaption(path));
   ApplyConfigText(panel, state, text);
   return true;
-}
-
-std::string ProgramFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && exe.has_parent_path()) return exe.parent_path().string();
-  const fs::path cwd = fs::current_path(ec);
-  return ec ? std::string() : cwd.string();
 }
 
 }  // namespace rfreg

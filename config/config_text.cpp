@@ -15,14 +15,19 @@ namespace {
 constexpr size_t kLineCount = 124;
 constexpr const char* kFrequencyRows[] = {"crystal_freq", "compare_freq", "RF_freq"};
 
-// The byte-string boxes in file order: key, data, nonce.
-struct ByteArray {
-  const char* name;
-  int count;
-};
-constexpr ByteArray kByteArrays[] = {{"Text_PagePB9", 16}, {"Text_PagePB10", 16}, {"Text_PagePB12", 17}};
+std::string Indexed(const char* array, int index) {
+  return BoxName(array, index);
+}
 
-std::string Indexed(const char* array, int index) { return std::string(array) + "_" + std::to_string(index); }
+// The byte-string pages with boxes of their own, in file order (table order: key, data,
+// nonce).
+std::vector<const RegisterDesc*> BytePages() {
+  std::vector<const RegisterDesc*> pages;
+  for (const RegisterDesc& r : RegisterTable()) {
+    if (r.kind == RowKind::Register && !r.bytes.boxes.empty()) pages.push_back(&r);
+  }
+  return pages;
+}
 
 // The first `kLineCount` lines; a line ends at CR LF, LF or a lone CR.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -66,8 +71,7 @@ bool ParseRegisterLine(std::string_view line, int32_t& out) {
 }
 
 void SetBoxText(Panel& panel, const std::string& name, std::string_view text) {
-  const int id = panel.Find(name);
-  if (id >= 0) panel.SetText(id, std::string(text));
+  panel.SetText(panel.Id(name), std::string(text));
 }
 
 }  // namespace
@@ -81,12 +85,13 @@ std::string ConfigFileText(const Panel& panel) {
   for (const char* row : kFrequencyRows) {
     line(panel.Get(Indexed(row, 0)).text + "," + panel.Get(Indexed(row, 1)).text);
   }
-  for (int i = 7; i >= 0; --i) line(panel.Get(Indexed("Text_IDcode", i)).text);
+  const BytePage& id = IdFifoRow().bytes;
+  for (int i = id.count - 1; i >= 0; --i) line(panel.Get(BoxName(id.boxes, i)).text);
   for (size_t a = 0; a < 16; ++a) line(std::to_string(panel.image.MainReg[a]));
   for (size_t p = 0; p < 16; ++p) line(std::to_string(panel.image.PageAReg[p]));
   for (size_t p = 0; p < 32; ++p) line(std::to_string(panel.image.PageBReg[p]));
-  for (const ByteArray& bytes : kByteArrays) {
-    for (int i = 0; i < bytes.count; ++i) line(panel.Get(Indexed(bytes.name, i)).text);
+  for (const RegisterDesc* page : BytePages()) {
+    for (int i = 0; i < page->bytes.count; ++i) line(panel.Get(BoxName(page->bytes.boxes, i)).text);
   }
   return out;
 }
@@ -110,8 +115,9 @@ void ApplyConfigText(Panel& panel, ConfigState& state, std::string_view text) {
     const std::string_view rest = l.substr(comma + 1);
     SetBoxText(panel, Indexed(row, 1), rest.substr(0, rest.find(',')));
   }
-  for (int i = 7; i >= 0; --i) {
-    if (next(l)) SetBoxText(panel, Indexed("Text_IDcode", i), l);
+  const BytePage& id = IdFifoRow().bytes;
+  for (int i = id.count - 1; i >= 0; --i) {
+    if (next(l)) SetBoxText(panel, BoxName(id.boxes, i), l);
   }
   auto readCells = [&](auto& cells) {
     for (int32_t& cell : cells) {
@@ -122,15 +128,15 @@ void ApplyConfigText(Panel& panel, ConfigState& state, std::string_view text) {
   readCells(state.file.FileMainReg);
   readCells(state.file.FilePageAReg);
   readCells(state.file.FilePageBReg);
-  for (const ByteArray& bytes : kByteArrays) {
-    for (int i = 0; i < bytes.count; ++i) {
-      if (next(l)) SetBoxText(panel, Indexed(bytes.name, i), l);
+  for (const RegisterDesc* page : BytePages()) {
+    for (int i = 0; i < page->bytes.count; ++i) {
+      if (next(l)) SetBoxText(panel, BoxName(page->bytes.boxes, i), l);
     }
   }
 
   panel.SelectListRow(0, 0);
   UpdateReg(panel, state.file);
-  panel.ConfigDirty = 0;
+  panel.MarkUnchanged();
 }
 
 std::string OpenedCaption(std::string_view path) {

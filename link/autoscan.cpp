@@ -8,8 +8,6 @@
 namespace rfreg {
 namespace {
 
-constexpr const char* kScanTitle = "Auto Scan Device ...";
-
 struct Probe {
   int index;
   std::unique_ptr<SerialLink> link;
@@ -55,11 +53,6 @@ Probe* FirstAnswering(std::vector<Probe>& probes, BoardProtocol& protocol) {
   return nullptr;
 }
 
-std::string DetectedText(const std::string& name) {
-  const std::string value = PortValueText(name);
-  return value == name ? "Device Detected on " + name : "Device Detected on COM" + value;
-}
-
 }  // namespace
 
 std::string PortValueText(const std::string& name) {
@@ -76,25 +69,20 @@ std::string PortValueText(const std::string& name) {
 }
 
 ScanOutcome AutoScan(LinkState& state, const std::vector<std::string>& ports,
-                     const LinkOpener& open, BoardProtocol& protocol, Host& host) {
+                     const LinkOpener& open, BoardProtocol& protocol) {
   protocol.SetLink(nullptr);
   if (state.port) state.port->Close();
   state.port.reset();
 
-  std::vector<DeniedPort> denied;
-  std::vector<Probe> probes = OpenAndProbe(ports, open, protocol, denied);
+  state.deniedPorts.clear();
+  std::vector<Probe> probes = OpenAndProbe(ports, open, protocol, state.deniedPorts);
   Probe* found = probes.empty() ? nullptr : FirstAnswering(probes, protocol);
   for (Probe& probe : probes) {
     if (&probe != found) probe.link->Close();
   }
 
   if (found == nullptr) {
-    host.MessageBox("No Device Detected!!", kScanTitle, MsgIcon::Critical, MsgButtons::Ok);
-    protocol.ShowStatus("No Device Detected");
     state.DeviceFound = false;
-    // The board may well be on a port the scan was not allowed to open.
-    if (!denied.empty())
-      host.MessageBox(PermissionHint(denied), kPermissionTitle, MsgIcon::Warning, MsgButtons::Ok);
     return ScanOutcome::NoDevice;
   }
 
@@ -102,27 +90,10 @@ ScanOutcome AutoScan(LinkState& state, const std::vector<std::string>& ports,
   state.selectedPortIndex = found->index;
   state.port = std::move(found->link);
   protocol.SetLink(state.port.get());
-  if (!protocol.SendDeviceID(1)) {
-    // The port stays open and the flag keeps its value.
-    protocol.ShowStatus("Set Device ID Fail");
-    return ScanOutcome::SetIdFailed;
-  }
+  if (!protocol.SendDeviceID(1)) return ScanOutcome::SetIdFailed;
   state.CommPort_Value = PortValueText(name);
-  protocol.ShowStatus("CommPort " + state.CommPort_Value);
-  host.MessageBox(DetectedText(name), kScanTitle, MsgIcon::Information, MsgButtons::Ok);
-  protocol.ShowStatus("CommPort " + state.CommPort_Value);
   state.DeviceFound = true;
   return ScanOutcome::Found;
-}
-
-void show_message(Host& host) {
-  host.MessageBox("Invalid COMPort! Aborting...", "COMPort Error", MsgIcon::None, MsgButtons::Ok);
-}
-
-bool DeviceGuard(const LinkState& state, Host& host) {
-  if (state.DeviceFound) return true;
-  show_message(host);
-  return false;
 }
 
 }  // namespace rfreg

@@ -1,5 +1,5 @@
-// Finding the board: Auto Scan over the candidate ports, the flag every board
-// operation checks, and the guard that refuses operations until a board was found.
+// Finding the board: Auto Scan over the candidate ports and the flag every board
+// operation checks. Telling the user how it went is the operations' part.
 #pragma once
 
 #include <functional>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "link/protocol.h"
+#include "link/permission_hint.h"
 #include "link/serial_link.h"
-#include "model/host.h"
 
 namespace rfreg {
 
@@ -26,6 +26,8 @@ struct LinkState {
   int selectedPortIndex = -1;
   // The open port, kept open after a scan until the next one.
   std::unique_ptr<SerialLink> port;
+  // Ports of the last scan that exist but that this user may not open.
+  std::vector<DeniedPort> deniedPorts;
 };
 
 enum class ScanOutcome { Found, SetIdFailed, NoDevice };
@@ -36,18 +38,12 @@ std::string PortValueText(const std::string& name);
 // Tries `ports` in order and takes the first on which a board acknowledges $T.
 // All ports that open are probed at the same time and given one shared 50 ms
 // wait, so a scan without a board costs 50 ms in all instead of 50 ms a port;
-// the lowest answering port still wins and the others are closed. Status texts go
-// through `protocol`, message boxes through `host`; the chosen port becomes
-// `protocol`'s link. When no board answered and this user may not open some of the
-// ports, a second box names them and says how to get access.
+// the lowest answering port still wins and the others are closed. The running
+// texts go through `protocol`; the chosen port becomes `protocol`'s link.
+// Found: the device number was set, DeviceFound and CommPort_Value say where.
+// SetIdFailed: the port stays open and DeviceFound keeps its value.
+// NoDevice: DeviceFound is cleared; deniedPorts lists the ports this user may not open.
 ScanOutcome AutoScan(LinkState& state, const std::vector<std::string>& ports,
-                     const LinkOpener& open, BoardProtocol& protocol, Host& host);
-
-// The box every board operation shows while no board was found.
-void show_message(Host& host);
-
-// True when a board was found; otherwise shows show_message and the caller stops
-// without sending anything.
-[[nodiscard]] bool DeviceGuard(const LinkState& state, Host& host);
+                     const LinkOpener& open, BoardProtocol& protocol);
 
 }  // namespace rfreg

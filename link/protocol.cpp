@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "model/text.h"
-
 namespace rfreg {
 namespace {
 
@@ -20,7 +18,7 @@ class Frame {
     for (char c : letters) bytes_.push_back(static_cast<uint8_t>(c));
   }
   Frame& Digit(int n) {
-    bytes_.push_back(static_cast<uint8_t>(ascii(n & 0x0F)));
+    bytes_.push_back(static_cast<uint8_t>("0123456789ABCDEF"[n & 0x0F]));
     return *this;
   }
   Frame& Byte(uint8_t b) { return Digit((b & 0xF0) / 16).Digit(b & 0x0F); }
@@ -45,8 +43,10 @@ class Frame {
 
 // A reply digit is read like a one-character hex text: either case, anything else 0.
 int DigitValue(uint8_t c) {
-  const char ch = static_cast<char>(c);
-  return static_cast<int>(AHex(std::string_view(&ch, 1)));
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
 }
 
 }  // namespace

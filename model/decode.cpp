@@ -7,19 +7,19 @@ namespace rfreg {
 namespace {
 
 // Fields of one register in the order the decode sets them: ascending control index,
-// with two exceptions kept from the established order (RF CMD: RF_Cmd_Sel before
-// Button_Cmd; DSSS2: bits 14 and 15 before WCKSEL and TCNT).
-std::vector<size_t> DecodeOrder(const RegisterDesc& r) {
+// or the register's own order.
+std::vector<size_t> FieldOrder(const RegisterDesc& r) {
   std::vector<size_t> order(r.fields.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   auto rank = [&](size_t i) {
     const FieldDesc& f = r.fields[i];
     int key = f.index >= 0 ? f.index : f.lo;
-    if (r.group == Group::PageB && r.number == 13 && f.kind == FieldKind::Combo) key = -1;
-    if (r.group == Group::PageB && r.number == 15 && f.lo >= 14) key = f.lo - 20;
+    if (r.decodeOrder == DecodeOrder::CombosFirst && f.kind == FieldKind::Combo) key = -1;
+    if (r.decodeOrder == DecodeOrder::TopTwoBitsFirst && f.lo >= 14) key = f.lo - 20;
     return key;
   };
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return rank(a) < rank(b); });
   return order;
 }
 
@@ -50,7 +50,7 @@ void UpdateReg(Panel& panel, const FileRegisters& file) {
     if (r.fields.empty()) continue;
     const int64_t value = CellOf(r, file.FileMainReg, file.FilePageAReg, file.FilePageBReg);
     const std::vector<int>& ids = panel.FieldControls(static_cast<int>(reg));
-    for (size_t i : DecodeOrder(r)) {
+    for (size_t i : FieldOrder(r)) {
       const FieldDesc& f = r.fields[i];
       // Btn CMD is read as exactly 24 bits, each byte masked.
       const bool wideTop = r.hook != RegHook::BtnCmd;

@@ -1,14 +1,25 @@
 // Lookups and derived facts over the register tables.
 #include "model/fields.h"
 
+#include <array>
 #include <cctype>
-#include <cstdio>
+#include <map>
+#include <stdexcept>
 
 namespace rfreg {
+namespace {
+
+constexpr std::array<int, 3> kSlotBase = {0, 20, 40};
+
+}  // namespace
 
 std::string ControlName(const FieldDesc& f) {
   if (f.index < 0) return f.array;
-  return f.array + "_" + std::to_string(f.index);
+  return BoxName(f.array, f.index);
+}
+
+std::string BoxName(std::string_view array, int index) {
+  return std::string(array) + "_" + std::to_string(index);
 }
 
 int FieldMax(const FieldDesc& f) {
@@ -30,6 +41,23 @@ std::string FieldShortName(const FieldDesc& f) {
   return f.label.substr(0, end);
 }
 
+int SlotOf(Group group, int number) {
+  return kSlotBase[static_cast<size_t>(group)] + number;
+}
+
+int RowCount(Group group) {
+  int rows = 0;
+  for (const RegisterDesc& r : RegisterTable()) rows += r.group == group ? 1 : 0;
+  return rows;
+}
+
+const RegisterDesc* FindRegister(Group group, int number) {
+  for (const RegisterDesc& r : RegisterTable()) {
+    if (r.group == group && r.number == number) return &r;
+  }
+  return nullptr;
+}
+
 const RegisterDesc* FindRegisterBySlot(int slot) {
   for (const RegisterDesc& r : RegisterTable()) {
     if (r.slot == slot) return &r;
@@ -38,12 +66,12 @@ const RegisterDesc* FindRegisterBySlot(int slot) {
 }
 
 std::string RegisterId(const RegisterDesc& r) {
-  // Slot 16 is a list row without a register, so it has no id.
-  if (r.group == Group::Main && r.number > 0x0F) return "";
+  // The ID/FIFO row is a list row without a register, so it has no id.
+  if (r.kind == RowKind::IdFifo) return "";
   static constexpr const char* kPrefix[] = {"", "PA", "PB"};
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(r.number) & 0xFFu);
-  return std::string(kPrefix[static_cast<int>(r.group)]) + digits;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto n = static_cast<unsigned>(r.number) & 0xFFu;
+  return std::string(kPrefix[static_cast<int>(r.group)]) + kHex[n >> 4] + kHex[n & 0x0Fu];
 }
 
 const RegisterDesc* FindRegisterById(std::string_view id) {
@@ -58,6 +86,65 @@ const RegisterDesc* FindRegisterById(std::string_view id) {
     if (same) return &r;
   }
   return nullptr;
+}
+
+const RegisterDesc& PageWindowOf(Group pages) {
+  for (const RegisterDesc& r : RegisterTable()) {
+    if (r.kind == RowKind::PageWindow && r.window.pages == pages) return r;
+  }
+  throw std::out_of_range("no page window for page group " +
+                          std::to_string(static_cast<int>(pages)));
+}
+
+const RegisterDesc& IdFifoRow() {
+  for (const RegisterDesc& r : RegisterTable()) {
+    if (r.kind == RowKind::IdFifo) return r;
+  }
+  throw std::out_of_range("no ID/FIFO row");
+}
+
+const std::vector<const RegisterDesc*>& LoadAllOrder() {
+  static const std::vector<const RegisterDesc*> order = [] {
+    std::vector<const RegisterDesc*> below, pages, above, id;
+    bool pastWindows = false;
+    for (const RegisterDesc& r : RegisterTable()) {
+      switch (r.kind) {
+        case RowKind::PageWindow:
+          pastWindows = true;
+          break;
+        case RowKind::IdFifo:
+          id.push_back(&r);
+          break;
+        case RowKind::Register:
+          if (r.group != Group::Main) {
+            pages.push_back(&r);
+          } else {
+            (pastWindows ? above : below).push_back(&r);
+          }
+          break;
+      }
+    }
+    for (auto* part : {&pages, &above, &id}) below.insert(below.end(), part->begin(), part->end());
+    return below;
+  }();
+  return order;
+}
+
+int ValueDigits(const RegisterDesc& r) {
+  return r.hook == RegHook::BtnCmd ? 6 : 4;
+}
+
+FieldRef FieldByControl(std::string_view control) {
+  static const auto index = [] {
+    std::map<std::string, FieldRef, std::less<>> byName;
+    for (const RegisterDesc& r : RegisterTable()) {
+      for (const FieldDesc& f : r.fields) byName.emplace(ControlName(f), FieldRef{r, f});
+    }
+    return byName;
+  }();
+  const auto it = index.find(control);
+  if (it == index.end()) throw std::out_of_range("unknown control " + std::string(control));
+  return it->second;
 }
 
 }  // namespace rfreg

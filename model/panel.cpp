@@ -1,58 +1,9 @@
 #include "model/panel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace rfreg {
-
-namespace {
-
-constexpr int kBtnCmdSlot = 54;
-
-int GroupOfSlot(int slot, int& row) {
-  if (slot >= 0 && slot <= 16) {
-    row = slot;
-    return 0;
-  }
-  if (slot >= 20 && slot <= 35) {
-    row = slot - 20;
-    return 1;
-  }
-  if (slot >= 40 && slot <= 60) {
-    row = slot - 40;
-    return 2;
-  }
-  return -1;
-}
-
-int64_t WholePart(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int64_t>(std::trunc(std::clamp(v, -9.0e15, 9.0e15)));
-}
-
-// Value placed into the register for a split field's value v.
-double PlaceSplit(Split split, int64_t v) {
-  switch (split) {
-    case Split::Eth:
-      return static_cast<double>(((v & 3) << 7) + (((v & 4) >> 2) << 15));
-    case Split::Pml:
-      return static_cast<double>((v & 3) + (((v & 4) >> 2) << 15));
-    case Split::Idl:
-      return static_cast<double>(((v & 1) << 2) + (((v & 2) >> 1) << 14));
-    case Split::Mrct:
-      return static_cast<double>((v & 0x3F) << 5);
-    case Split::None:
-      break;
-  }
-  return 0;
-}
-
-}  // namespace
-
-int32_t& RegisterCell(RegisterImage& image, const RegisterDesc& r) {
-  return CellOf(r, image.MainReg, image.PageAReg, image.PageBReg);
-}
 
 int32_t RegisterCell(const RegisterImage& image, const RegisterDesc& r) {
   return CellOf(r, image.MainReg, image.PageAReg, image.PageBReg);
@@ -61,12 +12,75 @@ int32_t RegisterCell(const RegisterImage& image, const RegisterDesc& r) {
 Panel::Panel() {
   BuildControls();
   BuildLists();
-  for (const char* name :
-       {"rcounter_0", "rcounter_1", "ncounter_0", "ncounter_1", "lbl_TxDevFreq_0", "lbl_FIFO_0"}) {
-    labels_[name] = "";
-  }
+  for (const char* name : kPanelLabels) labels_[name] = "";
   labels_["caption"] = kLabelName;
   log_ = " ";
+}
+
+void Panel::SetCell(Group group, int index, int32_t value) {
+  auto set = [&](auto& cells) {
+    if (index < 0 || index >= static_cast<int>(cells.size())) {
+      throw std::out_of_range("no register cell " + std::to_string(index) + " in group " +
+                              std::to_string(static_cast<int>(group)));
+    }
+    cells[static_cast<size_t>(index)] = value;
+  };
+  switch (group) {
+    case Group::Main:
+      set(image_.MainReg);
+      break;
+    case Group::PageA:
+      set(image_.PageAReg);
+      break;
+    case Group::PageB:
+      set(image_.PageBReg);
+      break;
+  }
+  for (PanelObserver* o : observers_) o->CellChanged(group, index);
+}
+
+void Panel::WriteListText(const RegisterDesc& r) {
+  // A value without a valid text (negative, too wide) keeps the previous text.
+  if (auto text = HexValueText(RegisterCell(image_, r), ValueDigits(r))) {
+    regListValue_[static_cast<size_t>(r.slot)] = *text;
+  }
+  RefreshRegRow(r.slot);
+}
+
+void Panel::StoreRegister(const RegisterDesc& r, int32_t value) {
+  SetRegister(r, value);
+  WriteListText(r);
+}
+
+void Panel::SetRowValueText(int slot, std::string text) {
+  if (slot < 0 || slot >= static_cast<int>(regListValue_.size())) return;
+  regListValue_[static_cast<size_t>(slot)] = std::move(text);
+  RefreshRegRow(slot);
+}
+
+void Panel::MarkChanged() {
+  dirty_ = -1;
+  for (PanelObserver* o : observers_) o->DirtyChanged();
+}
+
+void Panel::MarkUnchanged() {
+  dirty_ = 0;
+  for (PanelObserver* o : observers_) o->DirtyChanged();
+}
+
+PutBack::PutBack(Panel& panel, std::vector<const RegisterDesc*> registers)
+    : panel_(panel), registers_(std::move(registers)) {
+  for (const RegisterDesc* r : registers_) saved_.push_back(RegisterCell(panel_.image, *r));
+}
+
+PutBack::~PutBack() {
+  Restore();
+}
+
+void PutBack::Restore() {
+  if (kept_) return;
+  kept_ = true;
+  for (size_t i = 0; i < registers_.size(); ++i) panel_.SetRegister(*registers_[i], saved_[i]);
 }
 
 void Panel::BuildControls() {
@@ -104,30 +118,26 @@ void Panel::BuildControls() {
       add(std::move(c));
     }
   }
-  auto addBytes = [&](const std::string& array, int count, ControlRole role) {
-    for (int i = 0; i < count; ++i) {
+  // The hex byte boxes: the ID code, then the byte-string pages.
+  for (const RegisterDesc& r : table) {
+    if (r.bytes.boxes.empty()) continue;
+    for (int i = 0; i < r.bytes.count; ++i) {
       Control c;
-      c.name = array + "_" + std::to_string(i);
-      c.role = role;
+      c.name = BoxName(r.bytes.boxes, i);
+      c.role = r.kind == RowKind::IdFifo ? ControlRole::IdCode : ControlRole::ByteBox;
       c.text = "00";
       c.maxChars = 2;
       c.filter = KeyFilter::Hex;
       add(std::move(c));
     }
-  };
-  addBytes("Text_IDcode", 8, ControlRole::IdCode);
-  addBytes("Text_PagePB9", 16, ControlRole::ByteBox);
-  addBytes("Text_PagePB10", 16, ControlRole::ByteBox);
-  addBytes("Text_PagePB12", 17, ControlRole::ByteBox);
+  }
 }
 
 void Panel::BuildLists() {
   for (const RegisterDesc& r : RegisterTable()) {
-    int row = 0;
-    const int g = GroupOfSlot(r.slot, row);
-    if (g < 0) continue;
-    RegListName[static_cast<size_t>(r.slot)] = r.listCaption;
-    ListGroup& list = lists_[static_cast<size_t>(g)];
+    const int row = r.number;
+    regListName_[static_cast<size_t>(r.slot)] = r.listCaption;
+    ListGroup& list = lists_[static_cast<size_t>(r.group)];
     if (static_cast<int>(list.rows.size()) <= row) {
       list.rows.resize(static_cast<size_t>(row) + 1);
       list.rowSlots.resize(static_cast<size_t>(row) + 1);
@@ -146,24 +156,35 @@ int Panel::Find(std::string_view name) const {
   return it == byName_.end() ? -1 : it->second;
 }
 
-const Control& Panel::Get(std::string_view name) const {
+int Panel::Id(std::string_view name) const {
   const int id = Find(name);
   if (id < 0) throw std::out_of_range("unknown control " + std::string(name));
-  return controls_[static_cast<size_t>(id)];
+  return id;
+}
+
+const Control& Panel::Get(std::string_view name) const {
+  return controls_[static_cast<size_t>(Id(name))];
+}
+
+const FieldDesc& FieldOf(const Control& c) {
+  if (c.role != ControlRole::Field) throw std::logic_error(c.name + " is not a register field");
+  return RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
 }
 
 void Panel::RefreshRegRow(int slot) {
-  int row = 0;
-  const int g = GroupOfSlot(slot, row);
-  if (g < 0) return;
+  const RegisterDesc* r = FindRegisterBySlot(slot);
+  if (r == nullptr) return;
+  const int g = static_cast<int>(r->group);
+  const int row = r->number;
   ListGroup& list = lists_[static_cast<size_t>(g)];
   if (row < static_cast<int>(list.rows.size())) {
-    const std::string separator = slot == kBtnCmdSlot ? std::string(6, ' ') : std::string("\t");
-    list.rows[static_cast<size_t>(row)] = RegListName[static_cast<size_t>(slot)] + separator +
-                                          "0x" + RegListValue[static_cast<size_t>(slot)];
+    // The 24-bit row keeps its value apart with blanks, not with the tab stop.
+    const std::string separator = ValueDigits(*r) > 4 ? std::string(6, ' ') : std::string("\t");
+    list.rows[static_cast<size_t>(row)] = regListName_[static_cast<size_t>(slot)] + separator +
+                                          "0x" + regListValue_[static_cast<size_t>(slot)];
     NotifyRow(slot);
   }
-  ConfigDirty = -1;
+  MarkChanged();
   if (g == 0) SelectListRow(0, row);
 }
 
@@ -176,9 +197,10 @@ void Panel::SelectListRow(int group, int row) {
   sel_.visibleFrames = group;
   sel_.frameTab[g] = row;
   sel_.selectedRow[g] = row;
-  if (group == 0 && (row == 8 || row == 9)) {
+  const RegisterDesc* r = FindRegister(static_cast<Group>(group), row);
+  if (r != nullptr && r->kind == RowKind::PageWindow) {
     // The page windows have no fields of their own: show the page list instead.
-    const int pageGroup = row == 8 ? 1 : 2;
+    const int pageGroup = static_cast<int>(r->window.pages);
     sel_.listTab = pageGroup;
     SelectListRow(pageGroup, 0);
     return;
@@ -220,8 +242,7 @@ void Panel::SetChecked(int id, bool checked) {
 void Panel::SetOption(int id, int option) {
   Control& c = controls_[static_cast<size_t>(id)];
   if (c.kind != FieldKind::Combo || option == c.option) return;
-  const FieldDesc& f = RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
-  if (option < 0 || option >= static_cast<int>(f.options.size())) return;
+  if (option < 0 || option >= static_cast<int>(FieldOf(c).options.size())) return;
   c.option = option;
   NotifyControl(id);
   RaiseEvent(id);
@@ -239,7 +260,8 @@ void Panel::TypeText(int id, std::string_view typed) {
   constexpr int kBackspace = 8;
   SetText(id, "");
   for (char ch : typed) {
-    const int code = FilterKey(controls_[static_cast<size_t>(id)].filter, static_cast<unsigned char>(ch));
+    const int code =
+        FilterKey(controls_[static_cast<size_t>(id)].filter, static_cast<unsigned char>(ch));
     if (code == 0) continue;
     std::string text = controls_[static_cast<size_t>(id)].text;
     if (code == kBackspace) {
@@ -281,7 +303,9 @@ void Panel::SetLabel(const std::string& name, std::string text) {
   for (PanelObserver* o : observers_) o->LabelChanged(name);
 }
 
-void Panel::ClearLog() { SetLogText(""); }
+void Panel::ClearLog() {
+  SetLogText("");
+}
 
 void Panel::AppendLog(std::string_view text) {
   log_.append(text);
@@ -310,115 +334,6 @@ void Panel::SetStatus(std::string text) {
 void Panel::RemoveObserver(PanelObserver* o) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
 }
-
-// ---------------------------------------------------------------------------
-// The field editing rule
-
-bool Panel::RunGuard(int reg, int trigger) {
-  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  const bool changeTrigger =
-      trigger >= 0 && controls_[static_cast<size_t>(trigger)].kind == FieldKind::Text;
-  const bool guarded =
-      !r.guarded.empty() && (r.guardMode == GuardMode::AllEvents || changeTrigger);
-  for (size_t i = 0; i < r.guarded.size(); ++i) {
-    if (r.hook == RegHook::Fifo && i == 1) {
-      // The byte count follows FEP even when the PSA check then stops the rule.
-      const double fep = LeadingNumber(Get("Text_FEP_0").text);
-      SetLabel("lbl_FIFO_0", "Byte count=" + DecimalText(WholePart(fep) + 1));
-    }
-    if (!guarded) continue;
-    const int id = Find(r.guarded[i]);
-    if (id < 0) continue;
-    const Control& c = controls_[static_cast<size_t>(id)];
-    if (c.text.empty()) return false;
-    const FieldDesc& f = RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
-    const int max = FieldMax(f);
-    const std::optional<double> n = ParseNumber(c.text);
-    std::string replacement;
-    if (!n || *n > max) {
-      replacement = DecimalText(max);
-    } else if (*n < 0) {
-      replacement = "0";
-    } else if (*n != std::trunc(*n)) {
-      replacement = DecimalText(WholePart(*n));
-    }
-    // The replacement is a Change of the box: its event runs this rule again, nested.
-    if (!replacement.empty()) SetText(id, replacement);
-  }
-  return true;
-}
-
-double Panel::FieldValue(const Control& c, const FieldDesc& f) const {
-  switch (f.kind) {
-    case FieldKind::Check:
-      return c.checked ? 1 : 0;
-    case FieldKind::Combo:
-      return c.option;
-    case FieldKind::Text:
-      break;
-  }
-  return LeadingNumber(c.text);
-}
-
-double Panel::ComputeValue(int reg) const {
-  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  double sum = 0;
-  for (int id : fieldControls_[static_cast<size_t>(reg)]) {
-    const Control& c = controls_[static_cast<size_t>(id)];
-    const FieldDesc& f = r.fields[static_cast<size_t>(c.field)];
-    if (r.hook == RegHook::PllI && !f.hasEvent) continue;  // IP comes from the stored value
-    const double v = FieldValue(c, f);
-    if (f.split != Split::None) {
-      sum += PlaceSplit(f.split, WholePart(v));
-    } else {
-      sum += std::ldexp(v, f.lo);
-    }
-  }
-  if (r.hook == RegHook::PllI) sum += RegisterCell(image, r) & 0x1FF;
-  if (r.hook == RegHook::Syn) {
-    const int id = Find("Text_Page15_5");
-    const int64_t mrct = id < 0 ? 0 : WholePart(LeadingNumber(controls_[static_cast<size_t>(id)].text));
-    sum += static_cast<double>(((mrct & 0x3C0) >> 6) << 12);
-  }
-  return std::nearbyint(sum);  // one rounding, halves to even
-}
-
-void Panel::StoreValue(int reg, double v) {
-  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  RegisterCell(image, r) = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
-void Panel::WriteListText(int reg) {
-  const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
-  const int width = r.hook == RegHook::BtnCmd ? 6 : 4;
-  // A value without a valid text (negative, too wide) keeps the previous text.
-  if (auto text = HexValueText(RegisterCell(image, r), width)) {
-    RegListValue[static_cast<size_t>(r.slot)] = *text;
-  }
-  RefreshRegRow(r.slot);
-}
-
-void Panel::EncodeRegister(int reg, int trigger) {
-  const auto& table = RegisterTable();
-  if (reg < 0 || reg >= static_cast<int>(table.size())) return;
-  const RegisterDesc& r = table[static_cast<size_t>(reg)];
-  if (r.fields.empty()) return;
-  if (!RunGuard(reg, trigger)) return;
-  StoreValue(reg, ComputeValue(reg));
-  if (r.hook == RegHook::Wcal && trigger >= 0 &&
-      controls_[static_cast<size_t>(trigger)].kind == FieldKind::Text) {
-    // MRCT also feeds SYN: its row is refreshed before this one.
-    for (size_t s = 0; s < table.size(); ++s) {
-      if (table[s].hook != RegHook::Syn) continue;
-      StoreValue(static_cast<int>(s), ComputeValue(static_cast<int>(s)));
-      WriteListText(static_cast<int>(s));
-    }
-  }
-  WriteListText(reg);
-  if (r.hook == RegHook::TxI && onTxIEncoded) onTxIEncoded();
-}
-
-// ---------------------------------------------------------------------------
 
 void Panel::NotifyControl(int id) {
   for (PanelObserver* o : observers_) o->ControlChanged(id);

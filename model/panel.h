@@ -1,7 +1,8 @@
 // The Panel: the whole editable state of the main window, without a window.
 // It holds the register image, the three register lists, every control's state,
 // the labels, the log and the status text, and runs the field editing rule
-// whenever a control changes, exactly as a user's edit would.
+// (model/encode.cpp) whenever a control changes, exactly as a user's edit would.
+// All of it is read freely and changed only through operations that notify.
 #pragma once
 
 #include <array>
@@ -21,7 +22,6 @@ struct RegisterImage {
   std::array<int32_t, 31> MainReg{};
   std::array<int32_t, 17> PageAReg{};
   std::array<int32_t, 33> PageBReg{};
-  std::array<uint8_t, 41> ByteRegs{};
 };
 
 // What a control is for. Field controls belong to a register; the others are read
@@ -41,6 +41,9 @@ struct Control {
   KeyFilter filter = KeyFilter::None;
 };
 
+// The field a field control edits; throws std::logic_error for other controls.
+const FieldDesc& FieldOf(const Control& c);
+
 // Receives every change of the Panel's visible state; the window mirrors it.
 class PanelObserver {
  public:
@@ -51,6 +54,9 @@ class PanelObserver {
   virtual void LogChanged() {}
   virtual void StatusChanged() {}
   virtual void SelectionChanged() {}
+  // A cell of the register image (index: address or page) changed.
+  virtual void CellChanged(Group /*group*/, int /*index*/) {}
+  virtual void DirtyChanged() {}
 };
 
 // Register list rows of one group, as the three side-by-side lists show them.
@@ -63,29 +69,52 @@ struct ListGroup {
 
 // Which register frame is in front, and which list rows are selected.
 struct Selection {
-  int listTab = 0;                  // register list tab: 0 Main, 1 PageA, 2 PageB
-  int visibleFrames = 0;            // which frame stack is shown: 0 main, 1 Page A, 2 Page B
-  std::array<int, 3> frameTab{};    // current frame of each stack
-  std::array<int, 3> selectedRow{-1, -1, -1};  // List1 selection per group
+  int listTab = 0;                // register list tab: 0 Main, 1 PageA, 2 PageB
+  int visibleFrames = 0;          // which frame stack is shown: 0 main, 1 Page A, 2 Page B
+  std::array<int, 3> frameTab{};  // current frame of each stack
+  std::array<int, 3> selectedRow{-1, -1, -1};     // List1 selection per group
   std::array<int, 3> markedWriteRow{-1, -1, -1};  // List3 row marked by Load All
   std::array<int, 3> markedReadRow{-1, -1, -1};   // List4 row marked by Init. RF
-  int commandTab = 1;               // 0 "Frequency Setup", 1 "Strobe Command"
+  int commandTab = 1;                             // 0 "Frequency Setup", 1 "Strobe Command"
 };
 
 inline constexpr char kLabelName[] = "Korvath_20210413";
+// The labels the Panel keeps, in the order the command line prints them.
+inline constexpr const char* kPanelLabels[] = {"rcounter_0", "ncounter_0",      "rcounter_1",
+                                               "ncounter_1", "lbl_TxDevFreq_0", "lbl_FIFO_0",
+                                               "caption"};
 inline constexpr char kLabelVersion[] = "2016.7.19";
 
 class Panel {
+  // The state, declared first so that the read-only views below refer to it.
+  RegisterImage image_;
+  std::array<std::string, 256> regListName_;
+  std::array<std::string, 256> regListValue_;
+  int16_t dirty_ = 0;
+
  public:
   Panel();
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
 
-  // --- register image and lists ---
-  RegisterImage image;
-  std::array<std::string, 256> RegListName;
-  std::array<std::string, 256> RegListValue;
-  int16_t ConfigDirty = 0;  // 0 unchanged, -1 changed
+  // Register image and lists, read-only: every change goes through the operations below.
+  const RegisterImage& image{image_};
+  const std::array<std::string, 256>& RegListName{regListName_};    // by slot
+  const std::array<std::string, 256>& RegListValue{regListValue_};  // by slot: "0020"
+  const int16_t& ConfigDirty{dirty_};                               // 0 unchanged, -1 changed
+
+  // One cell of the image (index: address or page; checked, std::out_of_range otherwise).
+  void SetCell(Group group, int index, int32_t value);
+  void SetRegister(const RegisterDesc& r, int32_t value) { SetCell(r.group, r.number, value); }
+  // The register's list text from its cell (a value without a text keeps the old
+  // one), then its row rebuilt.
+  void WriteListText(const RegisterDesc& r);
+  // SetRegister, then WriteListText: a value stored as an edit would store it.
+  void StoreRegister(const RegisterDesc& r, int32_t value);
+  // The value text of a list row, then the row rebuilt.
+  void SetRowValueText(int slot, std::string text);
+  void MarkChanged();    // ConfigDirty -1
+  void MarkUnchanged();  // ConfigDirty 0
 
   const ListGroup& List(int group) const { return lists_[group]; }
   const Selection& Sel() const { return sel_; }
@@ -98,10 +127,11 @@ class Panel {
   void MarkReadRow(int group, int row);
   void ShowCommandTab(int tab);
 
-  // --- controls ---
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   const Control& At(int id) const { return controls_[id]; }
   int Find(std::string_view name) const;  // -1 when unknown
+  // The id of a control that must exist: throws std::out_of_range naming it otherwise.
+  int Id(std::string_view name) const;
   const Control& Get(std::string_view name) const;  // throws std::out_of_range when unknown
   // The control ids of one register's fields, in table order.
   const std::vector<int>& FieldControls(int reg) const { return fieldControls_[reg]; }
@@ -116,22 +146,20 @@ class Panel {
   // Runs a control's event without changing it (Click or Change).
   void FireEvent(int id);
 
-  // --- labels, log, status ---
   const std::string& Label(const std::string& name) const;
   void SetLabel(const std::string& name, std::string text);
   const std::map<std::string, std::string>& Labels() const { return labels_; }
 
   const std::string& Log() const { return log_; }
   size_t LogInsertionPoint() const { return logInsert_; }
-  void ClearLog();                          // whole text replaced: insertion point to 0
-  void AppendLog(std::string_view text);    // whole text replaced: insertion point to 0
-  void InsertLog(std::string_view text);    // at the insertion point, which moves past it
-  void SetLogText(std::string text);
+  void ClearLog();                        // whole text replaced: insertion point to 0
+  void AppendLog(std::string_view text);  // added at the end; insertion point to 0
+  void InsertLog(std::string_view text);  // at the insertion point, which moves past it
+  void SetLogText(std::string text);      // whole text replaced: insertion point to 0
 
   const std::string& Status() const { return status_; }
   void SetStatus(std::string text);
 
-  // --- wiring ---
   void AddObserver(PanelObserver* o) { observers_.push_back(o); }
   void RemoveObserver(PanelObserver* o);
   // Called for a Change of a calculator box (crystal_freq, compare_freq, RF_freq).
@@ -139,19 +167,14 @@ class Panel {
   // Called at the end of every run of the TX I rule (the TX deviation display).
   std::function<void()> onTxIEncoded;
 
-  // The field editing rule of one register (index into RegisterTable()).
-  // `trigger` is the control whose event runs it, -1 for an explicit run.
+  // The field editing rule of one register (index into RegisterTable()): guard,
+  // compute, store. `trigger` is the control whose event runs it, -1 for an explicit run.
   void EncodeRegister(int reg, int trigger = -1);
 
  private:
   void BuildControls();
   void BuildLists();
   void RaiseEvent(int id);
-  bool RunGuard(int reg, int trigger);
-  double FieldValue(const Control& c, const FieldDesc& f) const;
-  double ComputeValue(int reg) const;
-  void StoreValue(int reg, double v);
-  void WriteListText(int reg);
   void NotifyControl(int id);
   void NotifyRow(int slot);
   void NotifySelection();
@@ -170,8 +193,31 @@ class Panel {
   std::vector<PanelObserver*> observers_;
 };
 
+// Registers changed for the length of an operation (page selects, page windows,
+// read-out selects) and put back when the scope ends, unless kept.
+class PutBack {
+ public:
+  PutBack(Panel& panel, std::vector<const RegisterDesc*> registers);
+  ~PutBack();
+  PutBack(const PutBack&) = delete;
+  PutBack& operator=(const PutBack&) = delete;
+
+  // The values saved when the scope began, in the order given.
+  const std::vector<int32_t>& Saved() const { return saved_; }
+  const std::vector<const RegisterDesc*>& Registers() const { return registers_; }
+  // The current values stay.
+  void Keep() { kept_ = true; }
+  // The saved values go back now rather than at the end of the scope.
+  void Restore();
+
+ private:
+  Panel& panel_;
+  std::vector<const RegisterDesc*> registers_;
+  std::vector<int32_t> saved_;
+  bool kept_ = false;
+};
+
 // Register cell for a register of the table (MainReg/PageAReg/PageBReg by group).
-int32_t& RegisterCell(RegisterImage& image, const RegisterDesc& r);
 int32_t RegisterCell(const RegisterImage& image, const RegisterDesc& r);
 
 }  // namespace rfreg

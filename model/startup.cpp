@@ -24,7 +24,7 @@ void ApplyFieldDefaults(Panel& panel) {
           break;
       }
     }
-    panel.FireEvent(panel.Find(r.startupEvent));
+    panel.FireEvent(panel.Id(r.startupEvent));
   }
 }
 
@@ -35,11 +35,11 @@ void StartUp(Panel& panel) {
       {"crystal_freq_0", "12.8"}, {"compare_freq_0", "12.8"}, {"RF_freq_0", "433.2"},
       {"crystal_freq_1", "12"},   {"compare_freq_1", "12"},   {"RF_freq_1", "432"},
   };
-  for (const auto& [box, text] : inputs) panel.SetText(panel.Find(box), text);
+  for (const auto& [box, text] : inputs) panel.SetText(panel.Id(box), text);
   panel.ShowListTab(0);
   panel.ShowCommandTab(1);
   panel.SelectListRow(0, 0);
-  panel.ConfigDirty = 0;
+  panel.MarkUnchanged();
 }
 
 }  // namespace rfreg

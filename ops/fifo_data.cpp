@@ -41,10 +41,7 @@ bool Operations::LoadFifoFile(const std::string& path, std::string* error) {
 }
 
 void Operations::LoadFifoFileDialog() {
-  if (busy_) {
-    ++refusals_;
-    return;
-  }
+  if (!gate_.Admit(CommandOfButton("Cmd_FileLoadIn"))) return;
   if (dialogFolder.empty()) dialogFolder = programFolder;
   FileDialogRequest request;
   request.title = "Open";
@@ -67,7 +64,7 @@ void Operations::LoadFifoFileDialog() {
 }
 
 void Operations::DoWriteTxFifo() {
-  host_.SetFifoButtonEnabled(true, false);
+  gate_.SetFifoEnabled(FifoSide::Tx, false);
   panel_.ClearLog();
   if (Guard()) {
     bool ok = true;
@@ -81,11 +78,11 @@ void Operations::DoWriteTxFifo() {
       panel_.AppendLog(" ... Ok\r\n");
     }
   }
-  host_.SetFifoButtonEnabled(true, true);
+  gate_.SetFifoEnabled(FifoSide::Tx, true);
 }
 
 void Operations::DoReadRxFifo() {
-  host_.SetFifoButtonEnabled(false, false);
+  gate_.SetFifoEnabled(FifoSide::Rx, false);
   panel_.ClearLog();
   if (Guard()) {
     bool ok = protocol_.ReadRxFifo();
@@ -100,7 +97,7 @@ void Operations::DoReadRxFifo() {
       panel_.AppendLog(" ... Ok\r\n");
     }
   }
-  host_.SetFifoButtonEnabled(false, true);
+  gate_.SetFifoEnabled(FifoSide::Rx, true);
 }
 
 }  // namespace rfreg

@@ -14,7 +14,8 @@ void Operations::DoWriteId() {
   if (!Guard()) return;
   std::array<uint8_t, 8> b{};  // b[0] = box 7, the high byte, first on the wire
   for (size_t i = 0; i < 8; ++i) {
-    b[i] = static_cast<uint8_t>(AHex(panel_.Get("Text_IDcode_" + std::to_string(7 - i)).text));
+    const int box = static_cast<int>(b.size() - 1 - i);
+    b[i] = static_cast<uint8_t>(AHex(panel_.Get(BoxName(IdFifoRow().bytes.boxes, box)).text));
   }
   const int length = panel_.Get(kIdLength).option;
   bool ok = true;

@@ -8,7 +8,6 @@
 namespace rfreg {
 namespace {
 
-constexpr int kStandbyStrobe = 2;
 constexpr uint8_t kModeControl = 0x0F;
 constexpr uint8_t kCalibration = 0x0E;
 constexpr int kFbcBox = 1, kVbcBox = 2, kVccBox = 11, kRsscBox = 12;
@@ -51,7 +50,6 @@ void Operations::SetRfFrequencyText(const std::string& text) {
 void Operations::DoInitRF() {
   Display_Status("initial RF chip...");
   if (!Guard()) return;
-  auto& image = panel_.image;
   auto& proto = protocol_;
   const std::string savedFrequency = panel_.Get("RF_freq_0").text;
 
@@ -60,11 +58,13 @@ void Operations::DoInitRF() {
   host_.SetProgress(0);
   host_.Pump();
 
-  DoCommandButton(kResetButton);
+  DoOneFrame(CommandOfButton("Cmd_Reset"));
   host_.SetProgress(10);
   DoLoadAll();
+  // Load All put these back; the calibration and the read-outs below change them again.
+  PutBack putBack(panel_, PutBackRegisters());
   host_.SetProgress(60);
-  DoCommandButton(kStandbyStrobe);
+  DoOneFrame(CommandOfButton("Cmd_Strobe_2"));  // standby
 
   auto endRunning = [&] {
     host_.ShowProgress(false);
@@ -85,6 +85,7 @@ void Operations::DoInitRF() {
   writeRegisters({kModeControl});
   DelaySeconds(0.01);
   if (!readMode()) {
+    putBack.Keep();
     endRunning();
     return;
   }
@@ -113,6 +114,7 @@ void Operations::DoInitRF() {
   if (!readMode()) {
     // The user's frequency comes back in the image; nothing more is sent.
     SetRfFrequencyText(savedFrequency);
+    putBack.Keep();
     endRunning();
     return;
   }
@@ -131,10 +133,12 @@ void Operations::DoInitRF() {
 
   // The VCO current and RSSI results are read out through Page A 10 and 3, with
   // bits 15:12 of 0x05 choosing what the chip shows there.
+  const RegisterDesc& readOutSelect = *putBack.Registers().front();
   auto readOut = [&](int32_t select, int page) {
-    image.MainReg[5] = (image.MainReg[5] & 0x0FFF) | select;
-    Note(proto.WriteCtrlReg(0x05, image.MainReg[5]));
-    Note(proto.WriteCtrlReg(0x06, image.MainReg[6]));
+    const auto& main = panel_.image.MainReg;
+    panel_.SetRegister(readOutSelect, (main[kReadOutSelect] & 0x0FFF) | select);
+    Note(proto.WriteCtrlReg(kReadOutSelect, main[kReadOutSelect]));
+    Note(proto.WriteCtrlReg(0x06, main[0x06]));
     panel_.MarkReadRow(1, page);
     DoReadRow(1, page);
     return proto.RegReadValue;
@@ -166,10 +170,7 @@ void Operations::DoInitRF() {
     host_.MessageBox(" Calibration Error!!\r\n\r\nPlease check RF module", "Error Message",
                      MsgIcon::Warning, MsgButtons::Ok);
   }
-  image.MainReg[5] = SavedMainRegs[0];
-  image.MainReg[7] = SavedMainRegs[1];
-  image.MainReg[8] = SavedMainRegs[2];
-  image.MainReg[9] = SavedMainRegs[3];
+  putBack.Restore();
   panel_.AppendLog("\r\n\r\nFBC=" + CalResults[0] + "\r\nVCC=" + CalResults[1] +
                    "\r\nRSSC=" + CalResults[2] + "\r\nVBC=" + CalResults[3] + "\r\n");
 }

@@ -5,41 +5,32 @@
 
 namespace rfreg {
 
-class Operations::Gate {
- public:
-  explicit Gate(Operations& ops) : ops_(ops), entered_(!ops.busy_) {
-    if (!entered_) {
-      ++ops_.refusals_;
-      return;
-    }
-    ops_.busy_ = true;
-    ops_.result_ = OpResult::Ok;
-    ops_.host_.SetBusy(true);
-  }
-  ~Gate() {
-    if (!entered_) return;
-    ops_.busy_ = false;
-    ops_.host_.SetBusy(false);
-  }
-  Gate(const Gate&) = delete;
-  Gate& operator=(const Gate&) = delete;
-  explicit operator bool() const { return entered_; }
+namespace {
 
- private:
-  Operations& ops_;
-  bool entered_;
-};
+// The box every board operation shows while no board was found.
+void show_message(Host& host) {
+  host.MessageBox("Invalid COMPort! Aborting...", "COMPort Error", MsgIcon::None, MsgButtons::Ok);
+}
+
+}  // namespace
 
 Operations::Operations(Panel& panel, Host& host)
-    : panel_(panel), host_(host), protocol_(panel.image.ByteRegs) {
+    : panel_(panel), host_(host), protocol_(byteRegs_), gate_(host) {
   protocol_.SetStatusSink([this](const std::string& text) { panel_.SetStatus(text); });
   protocol_.SetPump([this] { host_.Pump(); });
 }
 
 bool Operations::Guard() {
-  if (DeviceGuard(link_, host_)) return true;
+  if (link_.DeviceFound) return true;
+  show_message(host_);
   result_ = OpResult::NoBoard;
   return false;
+}
+
+bool Operations::UserEdit(const std::function<void(Panel&)>& edit) {
+  if (!gate_.Admit(Request::FieldEdit)) return false;
+  edit(panel_);
+  return true;
 }
 
 bool Operations::Note(bool ok) {
@@ -48,7 +39,7 @@ bool Operations::Note(bool ok) {
 }
 
 int Operations::Control(const std::string& name) const {
-  return panel_.Find(name);
+  return panel_.Id(name);
 }
 
 void Operations::Display_Status(const std::string& text) {
@@ -56,16 +47,42 @@ void Operations::Display_Status(const std::string& text) {
 }
 
 void Operations::AutoScan(const std::vector<std::string>& ports, const LinkOpener& open) {
-  Gate gate(*this);
-  if (!gate) return;
-  const ScanOutcome outcome = rfreg::AutoScan(link_, ports, open, protocol_, host_);
-  Note(outcome == ScanOutcome::Found);
+  Gated([&] {
+    constexpr const char* kTitle = "Auto Scan Device ...";
+    switch (rfreg::AutoScan(link_, ports, open, protocol_)) {
+      case ScanOutcome::NoDevice:
+        host_.MessageBox("No Device Detected!!", kTitle, MsgIcon::Critical, MsgButtons::Ok);
+        // The board may well be on a port the scan was not allowed to open.
+        if (!link_.deniedPorts.empty()) {
+          host_.MessageBox(PermissionHint(link_.deniedPorts), kPermissionTitle, MsgIcon::Warning,
+                           MsgButtons::Ok);
+        }
+        panel_.SetStatus("No Device Detected");
+        Note(false);
+        return;
+      case ScanOutcome::SetIdFailed:
+        panel_.SetStatus("Set Device ID Fail");
+        Note(false);
+        return;
+      case ScanOutcome::Found:
+        break;
+    }
+    const std::string& name = ports[static_cast<size_t>(link_.selectedPortIndex)];
+    const std::string& value = link_.CommPort_Value;
+    panel_.SetStatus("CommPort " + value);
+    host_.MessageBox(
+        value == name ? "Device Detected on " + name : "Device Detected on COM" + value, kTitle,
+        MsgIcon::Information, MsgButtons::Ok);
+    panel_.SetStatus("CommPort " + value);
+  });
 }
 
 template <class Fn>
 void Operations::Gated(Fn&& fn) {
-  Gate gate(*this);
-  if (gate) fn();
+  const BusyGate::Hold hold(gate_);
+  if (!hold) return;
+  result_ = OpResult::Ok;
+  fn();
 }
 
 void Operations::WriteRow(int group, int row) {
@@ -75,7 +92,15 @@ void Operations::ReadRow(int group, int row) {
   Gated([&] { DoReadRow(group, row); });
 }
 void Operations::WriteRegister(int address) {
-  Gated([&] { DoWriteRegister(address); });
+  Gated([&] {
+    // Only a main register has an address of its own; anything else is no register.
+    const RegisterDesc* r = FindRegister(Group::Main, address);
+    if (r == nullptr || r->kind == RowKind::IdFifo) {
+      result_ = OpResult::NotAvailable;
+      return;
+    }
+    DoWriteRegister(address);
+  });
 }
 void Operations::LoadAll() {
   Gated([&] { DoLoadAll(); });
@@ -96,17 +121,31 @@ void Operations::ReadRxFifo() {
   Gated([&] { DoReadRxFifo(); });
 }
 void Operations::Strobe(int index) {
-  if (index < 0 || index > 7) return;
-  Gated([&] { DoCommandButton(index); });
+  const Command* strobe = StrobeCommand(index);
+  if (strobe == nullptr) return;
+  Gated([&] { DoOneFrame(*strobe); });
 }
 void Operations::ResetChip() {
-  Gated([&] { DoCommandButton(kResetButton); });
+  Gated([&] { DoOneFrame(CommandOfButton("Cmd_Reset")); });
 }
 void Operations::ResetTxFifo() {
-  Gated([&] { DoCommandButton(kTxFifoButton); });
+  Gated([&] { DoOneFrame(CommandOfButton("Cmd_TxFIFORst")); });
 }
 void Operations::ResetRxFifo() {
-  Gated([&] { DoCommandButton(kRxFifoButton); });
+  Gated([&] { DoOneFrame(CommandOfButton("Cmd_RxFIFORst")); });
+}
+
+void Operations::DoOneFrame(const Command& command) {
+  const OneFrame& f = *command.frame;
+  panel_.ClearLog();
+  if (!Guard()) return;
+  if (!Note(f.send(protocol_))) {
+    panel_.SetStatus(std::string(f.fail));
+    return;
+  }
+  panel_.SetStatus(std::string(f.done));
+  panel_.AppendLog(std::string(f.logLine) + "\r\n");
+  panel_.AppendLog(" ... Ok\r\n");
 }
 
 void DelaySeconds(double seconds) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "link/protocol.h"
 #include "model/host.h"
 #include "model/panel.h"
+#include "ops/busy_gate.h"
+#include "ops/commands.h"
 
 namespace rfreg {
 
@@ -37,18 +41,26 @@ class Operations {
   BoardProtocol& protocol() { return protocol_; }
   LinkState& link() { return link_; }
 
+  // What may run now; the window renders its answers.
+  const BusyGate& Gate() const { return gate_; }
   // True while a board operation runs; a request that arrives meanwhile is refused.
-  bool Busy() const { return busy_; }
+  bool Busy() const { return gate_.Busy(); }
   OpResult LastResult() const { return result_; }
   // Requests refused because an operation was running.
-  int Refusals() const { return refusals_; }
+  int Refusals() const { return gate_.Refusals(); }
 
-  // Auto Scan over `ports` (names), opening each with `open`.
+  // A user's edit of a field or box (the window's controls): runs `edit` on the Panel,
+  // or refuses it (false) while a board operation runs.
+  [[nodiscard]] bool UserEdit(const std::function<void(Panel&)>& edit);
+
+  // Auto Scan over `ports` (names), opening each with `open`; the outcome is reported
+  // with a message box and the status text.
   void AutoScan(const std::vector<std::string>& ports, const LinkOpener& open);
 
   // List clicks: write (List3) and read (List4) of row `row` of group `group`.
   void WriteRow(int group, int row);
   void ReadRow(int group, int row);
+  // Writes main register `address` (0x00-0x0F) from the image; NotAvailable otherwise.
   void WriteRegister(int address);
 
   // Strobe buttons 0..7 ("Sleep" .. "D_Sleep_high"), "Reset IC", "TFR", "RFR".
@@ -81,22 +93,19 @@ class Operations {
   std::string dialogFileName;
 
  private:
-  // Marks the core busy for one public operation, or refuses when it already is.
-  class Gate;
+  // Runs one public operation with the core marked busy, or refuses it.
   template <class Fn>
   void Gated(Fn&& fn);
 
-  // The eleven command buttons: strobes 0..7, then these.
-  static constexpr int kResetButton = 8;
-  static constexpr int kTxFifoButton = 9;
-  static constexpr int kRxFifoButton = 10;
+  // Bits 15:12 of this register choose what the chip shows in Page A 10 and 3.
+  static constexpr int kReadOutSelect = 0x05;
 
   // The operations themselves, without the busy gate, so that Load All and Init. RF
   // can run them as steps.
   void DoWriteRow(int group, int row);
   void DoReadRow(int group, int row);
   void DoWriteRegister(int address);
-  void DoCommandButton(int button);
+  void DoOneFrame(const Command& command);
   void DoLoadAll();
   void DoInitRF();
   void DoWriteId();
@@ -109,21 +118,29 @@ class Operations {
   // Notes a failed command for LastResult and passes its outcome on.
   bool Note(bool ok);
 
-  void SelectPageA(int page);
-  void SelectPageB(int page);
-  // Fills ByteRegs from the boxes of a multi-byte Page B page; the byte count.
-  int StageBytePage(int page);
-  std::string BoxTexts(const std::string& array, int count) const;
+  // Sets the page-select field of the window of `pages` and writes its register.
+  void SelectPage(Group pages, int page);
+  // The register holding the page-select fields (0x07).
+  static const RegisterDesc& PageSelectRegister();
+  // What Load All and Init. RF put back at their end: the read-out select (0x05), the
+  // page selects and the two page windows.
+  static std::vector<const RegisterDesc*> PutBackRegisters();
+  // Fills ByteRegs from the boxes of a byte-string page; the byte count.
+  int StageBytePage(const RegisterDesc& r);
+  // The hex boxes of a byte-string page, the last box first.
+  std::string BoxTexts(const RegisterDesc& r) const;
   void SetModeChecks(bool fbc, bool vbc, bool vcc, bool rssc);
   void SetRfFrequencyText(const std::string& text);
   int Control(const std::string& name) const;
 
   Panel& panel_;
   Host& host_;
+  // The staging buffer of the byte-string registers; the protocol sends from it and
+  // reads into it.
+  std::array<uint8_t, BoardProtocol::kByteRegsSize> byteRegs_{};
   BoardProtocol protocol_;
   LinkState link_;
-  bool busy_ = false;
-  int refusals_ = 0;
+  BusyGate gate_;
   OpResult result_ = OpResult::Ok;
 };
 

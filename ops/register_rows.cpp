@@ -1,5 +1,6 @@
 // Write and read of one row of the register lists, and the single-register write
-// that Load All and Init. RF use as well.
+// that Load All and Init. RF use as well. Which rows exist, what a row holds and how
+// it goes to the chip all come from the register table.
 #include <cmath>
 
 #include "model/fields.h"
@@ -10,23 +11,22 @@
 namespace rfreg {
 namespace {
 
-constexpr int32_t kPgbsMask = 0x0F80;  // 0x07 bits 11:7: Page B select
-constexpr uint8_t kPageARegister = 0x08;
-constexpr uint8_t kPageBRegister = 0x09;
-constexpr int kBtnCmdPage = 14;
-constexpr int kNoncePage = 12;
+// How the rows of each group are named in the log, and whether a read leaves the page
+// selected (the chip keeps a Page A page selected, and so does the image).
+struct GroupRows {
+  const char* logName;
+  bool readKeepsPage;
+};
+constexpr GroupRows kGroupRows[] = {
+    {"Address", false}, {"Address Page A", true}, {"Address Page B", false}};
 
-const int kRowCount[3] = {17, 16, 21};
-const int kSlotBase[3] = {0, 20, 40};
-
-bool RowExists(int group, int row) {
-  return group >= 0 && group <= 2 && row >= 0 && row < kRowCount[group];
+const GroupRows& RowsOf(const RegisterDesc& r) {
+  return kGroupRows[static_cast<size_t>(r.group)];
 }
 
-const RegisterDesc* RowRegister(int group, int row) {
-  const RegisterDesc* r = FindRegisterBySlot(kSlotBase[group] + row);
-  // Slot 16 is the ID / FIFO row, not a register.
-  return r != nullptr && r->slot != 16 ? r : nullptr;
+const RegisterDesc* Row(int group, int row) {
+  if (group < 0 || group > 2) return nullptr;
+  return FindRegister(static_cast<Group>(group), row);
 }
 
 // Register values are 16 bits (24 for Btn CMD); a value outside that has no list
@@ -36,8 +36,8 @@ std::string Hex(int64_t value, int width) {
   return HexValueText(value & mask, width).value_or("");
 }
 
-std::string WriteLogLine(const std::string& prefix, int number, const std::string& value) {
-  return prefix + std::to_string(number) + ")  " + " 0x" + value + "h\r\n";
+std::string WriteLogLine(const std::string& name, int number, const std::string& value) {
+  return " > Load to " + name + "(" + std::to_string(number) + ")  " + " 0x" + value + "h\r\n";
 }
 
 // "1000,0000,0000,0101": the 16 bits in groups of four.
@@ -52,8 +52,9 @@ std::string GroupedBits(int32_t value) {
   return out;
 }
 
-std::string ReadHeader(const std::string& prefix, int number, int32_t value) {
-  return prefix + std::to_string(number) + ") ...\r\n\r\n" + GroupedBits(value) + "\r\n";
+std::string ReadHeader(const std::string& name, int number, int32_t value) {
+  return " > Read " + name + "(" + std::to_string(number) + ") ...\r\n\r\n" + GroupedBits(value) +
+         "\r\n";
 }
 
 // A decimal byte box: a whole number 0..255, anything else is not a byte.
@@ -72,161 +73,156 @@ void Operations::DoWriteRegister(int address) {
   panel_.SetStatus(ok ? "Write Register Completed" : "Write Control Register Fail...");
 }
 
-void Operations::SelectPageA(int page) {
-  int32_t& reg7 = panel_.image.MainReg[7];
-  reg7 = (reg7 & 0x0FFF) | (page * 4096);
-  DoWriteRegister(7);
+const RegisterDesc& Operations::PageSelectRegister() {
+  return FieldByControl(PageWindowOf(Group::PageA).window.select).reg;
 }
 
-void Operations::SelectPageB(int page) {
-  int32_t& reg7 = panel_.image.MainReg[7];
-  reg7 = (reg7 & ~kPgbsMask) | (page * 128);
-  DoWriteRegister(7);
+std::vector<const RegisterDesc*> Operations::PutBackRegisters() {
+  return {FindRegister(Group::Main, kReadOutSelect), &PageSelectRegister(),
+          &PageWindowOf(Group::PageA), &PageWindowOf(Group::PageB)};
 }
 
-std::string Operations::BoxTexts(const std::string& array, int count) const {
+void Operations::SelectPage(Group pages, int page) {
+  const FieldRef select = FieldByControl(PageWindowOf(pages).window.select);
+  const int32_t cell = RegisterCell(panel_.image, select.reg);
+  // A select field at the top of its register owns every bit above it too.
+  const int32_t fieldBits = select.field.hi == 15
+                                ? ~((int32_t{1} << select.field.lo) - 1)
+                                : ((int32_t{1} << (select.field.hi - select.field.lo + 1)) - 1)
+                                      << select.field.lo;
+  panel_.SetRegister(select.reg, (cell & ~fieldBits) | (page << select.field.lo));
+  DoWriteRegister(select.reg.number);
+}
+
+std::string Operations::BoxTexts(const RegisterDesc& r) const {
   std::string out;
-  for (int i = count - 1; i >= 0; --i) out += panel_.Get(array + "_" + std::to_string(i)).text;
+  for (int i = r.bytes.count - 1; i >= 0; --i) out += panel_.Get(BoxName(r.bytes.boxes, i)).text;
   return out;
 }
 
-int Operations::StageBytePage(int page) {
-  auto& bytes = panel_.image.ByteRegs;
-  if (page == kBtnCmdPage) {
-    // Long button, button two, button one: the high byte first.
-    const int boxes[3] = {16, 8, 0};
-    for (size_t k = 0; k < 3; ++k) {
-      const auto b = DecimalByte(panel_.Get("Text_PagePB14_" + std::to_string(boxes[k])).text);
+int Operations::StageBytePage(const RegisterDesc& r) {
+  auto& bytes = protocol_.ByteRegs;
+  if (r.bytes.boxes.empty()) {
+    // One byte per field from its decimal box, the most significant field first.
+    for (size_t k = 0; k < r.fields.size(); ++k) {
+      const auto b = DecimalByte(panel_.Get(ControlName(r.fields[k])).text);
       if (b) bytes[k] = *b;
     }
-    return 3;
+    return r.bytes.count;
   }
-  const int count = page == kNoncePage ? 17 : 16;
-  const std::string array = "Text_PagePB" + std::to_string(page) + "_";
+  // Hex boxes, the last box first.
+  const int count = r.bytes.count;
   for (int k = 0; k < count; ++k) {
-    const uint64_t v = AHex(panel_.Get(array + std::to_string(count - 1 - k)).text);
+    const uint64_t v = AHex(panel_.Get(BoxName(r.bytes.boxes, count - 1 - k)).text);
     if (v <= 255) bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(v);
   }
   return count;
 }
 
 void Operations::DoWriteRow(int group, int row) {
-  if (!RowExists(group, row)) {
+  const RegisterDesc* reg = Row(group, row);
+  if (reg == nullptr) {
     result_ = OpResult::NotAvailable;
     return;
   }
   if (!Guard()) return;
+  if (!reg->writable) {
+    result_ = OpResult::NotAvailable;
+    return;
+  }
+  const RegisterDesc& r = *reg;
   auto& image = panel_.image;
-  if (group == 0) {
-    if (row == 8 || row == 9 || row == 16) {
-      result_ = OpResult::NotAvailable;
-      return;
-    }
+  if (r.group == Group::Main) {
     panel_.ClearLog();
-    DoWriteRegister(row);
-    panel_.AppendLog(WriteLogLine(" > Load to Address(", row, Hex(image.MainReg[row], 4)));
+    DoWriteRegister(r.number);
+    panel_.AppendLog(WriteLogLine(RowsOf(r).logName, r.number, Hex(RegisterCell(image, r), 4)));
     panel_.AppendLog(" ... Ok\r\n");
     return;
   }
-  if (group == 1) {
-    const int32_t saved7 = image.MainReg[7], saved8 = image.MainReg[8];
-    SelectPageA(row);
-    image.MainReg[8] = image.PageAReg[row];
-    DoWriteRegister(kPageARegister);
-    panel_.AppendLog(WriteLogLine(" > Load to Address Page A(", row, Hex(image.PageAReg[row], 4)));
-    panel_.AppendLog(" ... Ok\r\n");
-    image.MainReg[7] = saved7;
-    image.MainReg[8] = saved8;
-    return;
-  }
-  const int32_t saved7 = image.MainReg[7], saved9 = image.MainReg[9];
-  SelectPageB(row);
-  image.MainReg[9] = image.PageBReg[row];
+  const RegisterDesc& window = PageWindowOf(r.group);
+  const PutBack putBack(panel_, {&PageSelectRegister(), &window});
+  SelectPage(r.group, r.number);
+  panel_.SetRegister(window, RegisterCell(image, r));
   std::string line;
-  if (row == 9 || row == 10 || row == kNoncePage || row == kBtnCmdPage) {
-    const int count = StageBytePage(row);
+  if (r.bytes.count > 0) {
+    const int count = StageBytePage(r);
     // The page's own write outcome is not reported; the running text stays.
-    Note(protocol_.WriteByteReg(kPageBRegister, static_cast<uint8_t>(count)));
+    Note(protocol_.WriteByteReg(static_cast<uint8_t>(window.number), static_cast<uint8_t>(count)));
     panel_.ClearLog();
-    if (row == kBtnCmdPage) {
-      line = WriteLogLine(" > Load to Address B(", row, Hex(image.PageBReg[row], 6));
-    } else {
-      const std::string text = BoxTexts("Text_PagePB" + std::to_string(row), count);
-      line = WriteLogLine(row == kNoncePage ? " > Load to Address(" : " > Load to Address B(", row,
-                          text);
-    }
+    const std::string value =
+        r.bytes.boxes.empty() ? Hex(RegisterCell(image, r), ValueDigits(r)) : BoxTexts(r);
+    line = WriteLogLine(r.bytes.logName, r.number, value);
   } else {
-    DoWriteRegister(kPageBRegister);
-    line = WriteLogLine(" > Load to Address Page B(", row, Hex(image.PageBReg[row], 4));
+    DoWriteRegister(window.number);
+    line = WriteLogLine(RowsOf(r).logName, r.number, Hex(RegisterCell(image, r), 4));
   }
   panel_.AppendLog(line);
   panel_.AppendLog(" ... Ok\r\n");
-  image.MainReg[7] = saved7;
-  image.MainReg[9] = saved9;
 }
 
 void Operations::DoReadRow(int group, int row) {
-  if (!RowExists(group, row)) {
+  const RegisterDesc* reg = Row(group, row);
+  if (reg == nullptr) {
     result_ = OpResult::NotAvailable;
     return;
   }
   if (!Guard()) return;
-  const RegisterDesc* reg = RowRegister(group, row);
-  if (reg == nullptr || !reg->readable) {
+  if (reg->kind != RowKind::Register || !reg->readable) {
     result_ = OpResult::NotAvailable;
     return;
   }
-  auto& image = panel_.image;
-  auto readWord = [&](uint8_t address) {
+  const RegisterDesc& r = *reg;
+  auto readWord = [&](int address) {
     protocol_.RegReadValue = 0;
     panel_.ClearLog();
-    if (Note(protocol_.ReadCtrlReg(address))) return true;
+    if (Note(protocol_.ReadCtrlReg(static_cast<uint8_t>(address)))) return true;
     panel_.SetStatus("Read Control Register Fail");
     return false;
   };
-
-  if (group == 0) {
-    if (!readWord(static_cast<uint8_t>(row))) return;
+  auto report = [&] {
     panel_.SetStatus("Read Register Completed");
-    panel_.AppendLog(ReadHeader(" > Read Address(", row, protocol_.RegReadValue) +
-                     StatusLines(Group::Main, row, protocol_.RegReadValue));
+    panel_.AppendLog(ReadHeader(RowsOf(r).logName, r.number, protocol_.RegReadValue) +
+                     StatusLines(r, protocol_.RegReadValue));
+  };
+
+  if (r.group == Group::Main) {
+    if (readWord(r.number)) report();
     return;
   }
-  if (group == 1) {
-    // The chip keeps this page selected, and so does the image.
-    SelectPageA(row);
-    if (!readWord(kPageARegister)) return;
-    panel_.SetStatus("Read Register Completed");
-    panel_.AppendLog(ReadHeader(" > Read Address Page A(", row, protocol_.RegReadValue) +
-                     StatusLines(Group::PageA, row, protocol_.RegReadValue));
-    return;
-  }
-
-  const int32_t saved7 = image.MainReg[7];
-  SelectPageB(row);
-  if (row == 9 || row == 10) {
-    // Read as 16 bytes; the outcome is not reported and the page stays selected.
-    Note(protocol_.ReadByteReg(kPageBRegister, 16));
+  const RegisterDesc& window = PageWindowOf(r.group);
+  PutBack putBack(panel_, {&PageSelectRegister()});
+  SelectPage(r.group, r.number);
+  const std::string plainHeader = " > Read Address(" + std::to_string(r.number) + ") ...\r\n\r\n0x";
+  if (r.bytes.readAsBytes) {
+    // Read as bytes; the outcome is not reported and the page stays selected.
+    putBack.Keep();
+    Note(protocol_.ReadByteReg(static_cast<uint8_t>(window.number),
+                               static_cast<uint8_t>(r.bytes.count)));
     std::string bytes;
-    for (size_t i = 0; i < 16; ++i) bytes += HexNoPad(image.ByteRegs[i]);
+    for (size_t i = 0; i < static_cast<size_t>(r.bytes.count); ++i) {
+      bytes += HexNoPad(protocol_.ByteRegs[i]);
+    }
     panel_.SetStatus("Read Register Completed");
-    panel_.SetLogText(" > Read Address(" + std::to_string(row) + ") ...\r\n\r\n0x" + bytes +
-                      "\r\n");
+    panel_.SetLogText(plainHeader + bytes + "\r\n");
     return;
   }
-  if (!readWord(kPageBRegister)) return;
-  image.MainReg[7] = saved7;
-  panel_.SetStatus("Read Register Completed");
-  const int32_t v = protocol_.RegReadValue;
-  if (row == kBtnCmdPage) {
+  if (!readWord(window.number)) {
+    putBack.Keep();  // a failed read leaves the page selected
+    return;
+  }
+  if (RowsOf(r).readKeepsPage) {
+    putBack.Keep();
+  } else {
+    putBack.Restore();
+  }
+  if (r.bytes.count > 0) {
     // The board reads the button command as one 16-bit word: shown as its four hex
     // digits, since the six-digit form of the list would claim bits that were not read.
-    panel_.SetLogText(" > Read Address(" + std::to_string(row) + ") ...\r\n\r\n0x" + Hex(v, 4) +
-                      "\r\n");
+    panel_.SetStatus("Read Register Completed");
+    panel_.SetLogText(plainHeader + Hex(protocol_.RegReadValue, 4) + "\r\n");
     return;
   }
-  panel_.AppendLog(ReadHeader(" > Read Address Page B(", row, v) +
-                   StatusLines(Group::PageB, row, v));
+  report();
 }
 
 }  // namespace rfreg

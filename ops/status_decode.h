@@ -1,5 +1,5 @@
-// Read-back status decode: the read-only fields of a register that was read,
-// one log line per field, from one table of labels, bits and widths.
+// Read-back status decode: the read-only fields of a register that was read, one log
+// line per field, from the status fields of the register table.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +10,12 @@
 
 namespace rfreg {
 
-struct StatusField {
-  const char* label;  // exact text, "=" included
-  int hi;
-  int lo;
-  int width;  // binary digits shown at least
-};
-
 // The fields printed after a read of main register / page `number` of `group`, in
 // order; empty for registers that print none.
 std::span<const StatusField> StatusFields(Group group, int number);
 
-// "CSC[2:0]=5 [101]" + CR LF for each field of the register.
+// "CSC[2:0]=5 [101]" + CR LF for each status field of the register.
+std::string StatusLines(const RegisterDesc& r, int32_t value);
 std::string StatusLines(Group group, int number, int32_t value);
 
 }  // namespace rfreg

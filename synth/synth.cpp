@@ -69,9 +69,7 @@ int RegisterIndex(Group group, int number) {
 }
 
 void StoreMain(Panel& panel, int address, int32_t value) {
-  panel.image.MainReg[static_cast<size_t>(address)] = value;
-  if (auto text = HexValueText(value, 4)) panel.RegListValue[static_cast<size_t>(address)] = *text;
-  panel.RefreshRegRow(address);
+  panel.StoreRegister(*FindRegister(Group::Main, address), value);
 }
 
 }  // namespace
@@ -110,15 +108,15 @@ void CalcSynthesizer(Panel& panel) {
   // own rule adds the other PLL I fields to the kept low bits.
   const int pll1 = RegisterIndex(Group::Main, 0x01);
   const int64_t ipText = ClampToText(LeadingNumber(panel.Get("Text_IP_0").text));
-  int32_t& cell = panel.image.MainReg[0x01];
-  cell = static_cast<int32_t>((cell & ~0x1FF) | (ipText & 0x1FF));
+  const int32_t cell = panel.image.MainReg[0x01];
+  panel.SetCell(Group::Main, 0x01, static_cast<int32_t>((cell & ~0x1FF) | (ipText & 0x1FF)));
   panel.EncodeRegister(pll1);
 
   // Register 0x02 holds what its box can hold, never a negative number.
   StoreMain(panel, 0x02, static_cast<int32_t>(std::clamp<int64_t>(fp, 0, 0xFFFF)));
 
   ShowTxDeviation(panel);
-  panel.ConfigDirty = -1;
+  panel.MarkChanged();
 }
 
 void ShowTxDeviation(Panel& panel) {

@@ -69,6 +69,7 @@ QWidget* CommandTabs::BuildFrequencyTab(ControlBinder& binder) {
   auto* page = new QWidget;
   auto* frame = new QGroupBox(page);
   frame->setObjectName("FrameFreq");
+  calculator_ = frame;
   auto* grid = new QGridLayout;
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(12);

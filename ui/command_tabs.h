@@ -22,6 +22,8 @@ class CommandTabs : public QTabWidget {
 
   void SelectionChanged();
   QComboBox* PortList() const { return ports_; }
+  // The calculator grid of the "Frequency Setup" tab.
+  QWidget* Calculator() const { return calculator_; }
 
  private:
   QWidget* BuildFrequencyTab(ControlBinder& binder);
@@ -32,6 +34,7 @@ class CommandTabs : public QTabWidget {
   Panel& panel_;
   SynthWorkingDisplay working_;
   QComboBox* ports_ = nullptr;
+  QWidget* calculator_ = nullptr;
   bool syncing_ = false;
 };
 

@@ -6,15 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ops/operations.h"
 #include "ui/key_filter.h"
+#include "ui/qt_text.h"
 
 namespace rfreg::ui {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QString ToolTip(const FieldDesc& f) {
   QString name = Q(f.label);
@@ -30,9 +28,10 @@ int BoxWidth(const QWidget* w, int chars) {
 
 }  // namespace
 
-ControlBinder::ControlBinder(Panel& panel, QObject* parent)
+ControlBinder::ControlBinder(Panel& panel, Operations& ops, QObject* parent)
     : QObject(parent),
       panel_(panel),
+      ops_(ops),
       widgets_(static_cast<size_t>(panel.ControlCount()), nullptr),
       typing_(new TypingFilter(panel, this)) {}
 
@@ -51,7 +50,7 @@ QWidget* ControlBinder::Create(int id, QWidget* parent) {
   const rfreg::Control& c = panel_.At(id);
   const FieldDesc* field = nullptr;
   if (c.role == ControlRole::Field) {
-    field = &RegisterTable()[static_cast<size_t>(c.reg)].fields[static_cast<size_t>(c.field)];
+    field = &FieldOf(c);
   }
   QWidget* widget = nullptr;
   switch (c.kind) {
@@ -59,7 +58,8 @@ QWidget* ControlBinder::Create(int id, QWidget* parent) {
       auto* box = new QCheckBox(parent);
       box->setChecked(c.checked);
       // clicked is the user's edit only; programmatic changes do not echo back.
-      connect(box, &QCheckBox::clicked, this, [this, id](bool on) { panel_.SetChecked(id, on); });
+      connect(box, &QCheckBox::clicked, this,
+              [this, id](bool on) { Edit(id, [=](Panel& p) { p.SetChecked(id, on); }); });
       widget = box;
       break;
     }
@@ -71,7 +71,7 @@ QWidget* ControlBinder::Create(int id, QWidget* parent) {
       box->setCurrentIndex(c.option);
       box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       connect(box, &QComboBox::activated, this,
-              [this, id](int index) { panel_.SetOption(id, index); });
+              [this, id](int index) { Edit(id, [=](Panel& p) { p.SetOption(id, index); }); });
       widget = box;
       break;
     }
@@ -93,7 +93,7 @@ QWidget* ControlBinder::Create(int id, QWidget* parent) {
           edit->setText(kept);
           edit->setCursorPosition(cursor);
         }
-        panel_.SetText(id, kept.toStdString());
+        Edit(id, [id, t = kept.toStdString()](Panel& p) { p.SetText(id, t); });
       });
       widget = edit;
       break;
@@ -111,6 +111,11 @@ QLabel* ControlBinder::Label(const std::string& name, QWidget* parent) {
   label->setObjectName(Q(name));
   labels_.emplace(name, label);
   return label;
+}
+
+void ControlBinder::Edit(int id, const std::function<void(Panel&)>& edit) {
+  // Refused while a board operation runs: the widget shows the Panel's state again.
+  if (!ops_.UserEdit(edit)) Show(id);
 }
 
 void ControlBinder::ControlChanged(int id) {

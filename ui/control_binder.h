@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,13 +15,18 @@
 class QLabel;
 class QWidget;
 
+namespace rfreg {
+class Operations;
+}
+
 namespace rfreg::ui {
 
 class TypingFilter;
 
 class ControlBinder : public QObject {
  public:
-  ControlBinder(Panel& panel, QObject* parent);
+  // User edits go to the Panel through the operations' busy gate.
+  ControlBinder(Panel& panel, Operations& ops, QObject* parent);
 
   // The widget of a control (check box, combo box or line edit), named as the
   // control ("Check_PLL4_15"), created once; nullptr for an unknown name.
@@ -35,8 +41,10 @@ class ControlBinder : public QObject {
  private:
   QWidget* Create(int id, QWidget* parent);
   void Show(int id);
+  void Edit(int id, const std::function<void(Panel&)>& edit);
 
   Panel& panel_;
+  Operations& ops_;
   std::vector<QWidget*> widgets_;  // by control id
   std::map<std::string, QLabel*, std::less<>> labels_;
   TypingFilter* typing_;

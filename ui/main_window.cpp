@@ -16,23 +16,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ops/file_menu.h"
 #include "ops/operations.h"
 #include "ui/about_dialog.h"
 #include "ui/command_tabs.h"
-#include "ui/commands.h"
 #include "ui/control_binder.h"
 #include "ui/file_filter.h"
 #include "ui/progress_window.h"
+#include "ui/qt_text.h"
 #include "ui/register_frames.h"
 #include "ui/register_lists.h"
 
 namespace rfreg::ui {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // The log keeps CR LF line ends; the text box shows plain line breaks.
 QString DisplayText(std::string_view text) {
@@ -54,7 +51,7 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   ops_->programFolder = ProgramFolder();
   setObjectName("Form1");
   setWindowTitle(Q(panel_.Label("caption")));
-  binder_ = new ControlBinder(panel_, this);
+  binder_ = new ControlBinder(panel_, *ops_, this);
   BuildMenus();
   setCentralWidget(BuildCentral());
   auto* bar = new QStatusBar(this);
@@ -95,10 +92,10 @@ void MainWindow::BuildMenus() {
   about->setObjectName("mAbout");
 
   connect(open_, &QAction::triggered, this, [this] {
-    if (!ops_->Busy()) OpenConfig(panel_, config_, *this);
+    if (ops_->Gate().Allows(Request::Open)) OpenConfig(panel_, config_, *this);
   });
   connect(saveAs_, &QAction::triggered, this, [this] {
-    if (!ops_->Busy()) static_cast<void>(SaveConfigAs(panel_, config_, *this));
+    if (ops_->Gate().Allows(Request::Save)) static_cast<void>(SaveConfigAs(panel_, config_, *this));
   });
   connect(exit_, &QAction::triggered, this, &MainWindow::Exit);
   connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
@@ -120,10 +117,10 @@ QWidget* MainWindow::BuildCentral() {
   statusLayout->addWidget(log_);
 
   connect(lists_, &RegisterLists::writeClicked, this, [this](int group, int row) {
-    if (!ops_->Busy()) ops_->WriteRow(group, row);
+    if (ops_->Gate().Allows(Request::ListClick)) ops_->WriteRow(group, row);
   });
   connect(lists_, &RegisterLists::readClicked, this, [this](int group, int row) {
-    if (!ops_->Busy()) ops_->ReadRow(group, row);
+    if (ops_->Gate().Allows(Request::ListClick)) ops_->ReadRow(group, row);
   });
 
   auto* grid = new QGridLayout(central);
@@ -136,21 +133,21 @@ QWidget* MainWindow::BuildCentral() {
 }
 
 void MainWindow::ConnectCommands() {
-  for (const CommandButton& command : CommandButtons()) {
-    auto* button = findChild<QPushButton*>(
-        QString::fromUtf8(command.name.data(), static_cast<qsizetype>(command.name.size())));
+  for (const Command& command : Commands()) {
+    if (command.button.empty()) continue;
+    auto* button = findChild<QPushButton*>(Q(command.button));
     if (button == nullptr) continue;
-    boardButtons_.push_back(button);
+    commandButtons_.emplace_back(button, &command);
     connect(button, &QPushButton::clicked, this, [this, &command] { RunCommand(command); });
   }
 }
 
-void MainWindow::RunCommand(const CommandButton& command) {
+void MainWindow::RunCommand(const Command& command) {
   // A click queued behind a running operation is refused, as the disabled button would.
-  if (ops_->Busy()) return;
-  if (command.run == nullptr) {
+  if (!ops_->Gate().Allows(command)) return;
+  if (command.kind == CommandKind::Scan) {
     AutoScan();
-  } else {
+  } else if (command.run != nullptr) {
     command.run(*ops_);
   }
 }
@@ -178,22 +175,25 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::Exit() {
-  if (ops_->Busy()) return;
-  if (ConfirmExit(panel_, config_, *this)) close();
+  if (!ops_->Gate().Allows(Request::Exit)) return;
+  close();
 }
 
+// The title bar's close button, the window manager and File > Exit all end here.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (ops_->Busy()) {
+  if (!ops_->Gate().Allows(Request::Exit)) {
     // The operation's nested event loop is on the stack: close once it returns.
     closePending_ = true;
+    event->ignore();
+    return;
+  }
+  if (!ConfirmExit(panel_, config_, *this)) {
     event->ignore();
     return;
   }
   progress_->close();
   event->accept();
 }
-
-// --- Panel notifications -------------------------------------------------------
 
 void MainWindow::ControlChanged(int id) {
   binder_->ControlChanged(id);
@@ -232,8 +232,6 @@ void MainWindow::SelectionChanged() {
   frames_->SelectionChanged();
   commandTabs_->SelectionChanged();
 }
-
-// --- Host -----------------------------------------------------------------------
 
 MsgResult MainWindow::MessageBox(const std::string& text, const std::string& title, MsgIcon icon,
                                  MsgButtons buttons) {
@@ -288,24 +286,24 @@ std::optional<std::string> MainWindow::FileDialog(const FileDialogRequest& reque
 }
 
 void MainWindow::SetBusy(bool busy) {
-  UpdateBoardControls(busy);
+  RenderGate();
   if (!busy && closePending_) {
     closePending_ = false;
     QTimer::singleShot(0, this, &QWidget::close);
   }
 }
 
-void MainWindow::UpdateBoardControls(bool busy) {
-  for (QPushButton* button : boardButtons_) {
-    bool enabled = !busy;
-    if (button->objectName() == "Cmd_WritetoFIFO") enabled = enabled && fifoEnabled_[1];
-    if (button->objectName() == "Cmd_ReadFromFIFO") enabled = enabled && fifoEnabled_[0];
-    button->setEnabled(enabled);
-  }
-  lists_->SetBoardEnabled(!busy);
-  open_->setEnabled(!busy);
-  saveAs_->setEnabled(!busy);
-  exit_->setEnabled(!busy);
+void MainWindow::RenderGate() {
+  const BusyGate& gate = ops_->Gate();
+  for (const auto& [button, command] : commandButtons_) button->setEnabled(gate.Allows(*command));
+  lists_->SetBoardEnabled(gate.Allows(Request::ListClick));
+  open_->setEnabled(gate.Allows(Request::Open));
+  saveAs_->setEnabled(gate.Allows(Request::Save));
+  exit_->setEnabled(gate.Allows(Request::Exit));
+  // Load All and Init. RF put registers back at their end: no field edits meanwhile.
+  const bool edits = gate.Allows(Request::FieldEdit);
+  frames_->setEnabled(edits);
+  commandTabs_->Calculator()->setEnabled(edits);
 }
 
 void MainWindow::SetMainWindowEnabled(bool enabled) {
@@ -330,10 +328,8 @@ void MainWindow::SetProgress(int percent) {
   progress_->SetPercent(percent);
 }
 
-void MainWindow::SetFifoButtonEnabled(bool write, bool enabled) {
-  fifoEnabled_[write ? 1 : 0] = enabled;
-  const char* name = write ? "Cmd_WritetoFIFO" : "Cmd_ReadFromFIFO";
-  if (auto* button = findChild<QPushButton*>(name)) button->setEnabled(enabled && !ops_->Busy());
+void MainWindow::SetFifoButtonEnabled(bool /*write*/, bool /*enabled*/) {
+  RenderGate();
 }
 
 void MainWindow::Pump() {

@@ -21,7 +21,8 @@ class QPushButton;
 
 namespace rfreg {
 class Operations;
-}
+struct Command;
+}  // namespace rfreg
 
 namespace rfreg::ui {
 
@@ -30,7 +31,6 @@ class ControlBinder;
 class ProgressWindow;
 class RegisterFrames;
 class RegisterLists;
-struct CommandButton;
 
 // The ports Auto Scan tries, in order, and how each is opened.
 struct PortSetup {
@@ -54,7 +54,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   ProgressWindow& progressWindow() { return *progress_; }
 
   void ShowAbout();
-  // File > Exit: asks to save changed settings, then closes.
+  // File > Exit: closes the window, which asks to save changed settings.
   void Exit();
 
   // PanelObserver
@@ -83,9 +83,10 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   void BuildMenus();
   QWidget* BuildCentral();
   void ConnectCommands();
-  void RunCommand(const CommandButton& command);
+  void RunCommand(const Command& command);
   void AutoScan();
-  void UpdateBoardControls(bool busy);
+  // Enables every control as the busy gate answers.
+  void RenderGate();
   void FillPortList();
 
   Panel& panel_;
@@ -103,8 +104,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   QAction* open_ = nullptr;
   QAction* saveAs_ = nullptr;
   QAction* exit_ = nullptr;
-  std::vector<QPushButton*> boardButtons_;
-  std::array<bool, 2> fifoEnabled_{true, true};  // [0] read, [1] write
+  std::vector<std::pair<QPushButton*, const Command*>> commandButtons_;
   bool closePending_ = false;
 };
 

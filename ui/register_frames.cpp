@@ -12,42 +12,11 @@
 
 #include "ui/commands.h"
 #include "ui/control_binder.h"
+#include "ui/qt_text.h"
 
 namespace rfreg::ui {
 
 namespace {
-
-constexpr int kIdFifoSlot = 16;
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-// Boxes `first` (left) down to `last` of a byte row, with a text over or under them.
-struct ByteSpan {
-  int first;
-  int last;
-  const char* text;
-};
-
-struct ByteRowLayout {
-  int slot;
-  const char* array;
-  std::vector<ByteSpan> captions;   // above the boxes
-  std::vector<ByteSpan> bitLabels;  // below the boxes
-};
-
-const std::vector<ByteRowLayout>& ByteRows() {
-  static const std::vector<ByteRowLayout> rows{
-      {49, "Text_PagePB9", {{15, 0, "AES_KEY_IN(128 bits ) MSB->LSB"}}, {{0, 0, "b[7:0]"}}},
-      {50, "Text_PagePB10", {{15, 0, "AES_DATA_IN(128 bits ) MSB->LSB"}}, {{0, 0, "b[7:0]"}}},
-      {52,
-       "Text_PagePB12",
-       {{16, 3, "NONCE(LA)"}, {2, 1, "(LH)"}, {0, 0, "(LM)"}},
-       {{16, 3, "b[135:24]"}, {2, 1, "b[23:8]"}, {0, 0, "b[7:0]"}}},
-  };
-  return rows;
-}
 
 QString NameText(const FieldDesc& f) {
   return f.label2.empty() ? Q(f.label) : Q(f.label) + '\n' + Q(f.label2);
@@ -88,32 +57,25 @@ void BuildFieldRows(const rfreg::Panel& panel, ControlBinder& binder, int reg, i
 void BuildByteRow(ControlBinder& binder, const RegisterDesc& r, QGroupBox* box) {
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(3);
-  const ByteRowLayout* layout = nullptr;
-  for (const ByteRowLayout& l : ByteRows()) {
-    if (l.slot == r.slot) layout = &l;
-  }
-  const int count = r.byteCount;
+  const BytePage& bytes = r.bytes;
+  const int count = bytes.count;
   auto column = [count](int boxIndex) { return count - 1 - boxIndex; };
-  if (layout != nullptr) {
-    // Texts over several boxes are centred on them; a text over one box starts at it.
-    auto place = [&](const ByteSpan& s, int row) {
-      const int span = s.first - s.last + 1;
-      grid->addWidget(new QLabel(s.text, box), row, column(s.first), 1, span,
-                      span > 1 ? Qt::AlignHCenter : Qt::AlignLeft);
-    };
-    for (const ByteSpan& s : layout->captions) place(s, 0);
-    for (const ByteSpan& s : layout->bitLabels) place(s, 2);
-    for (int k = count - 1; k >= 0; --k) {
-      const std::string name = std::string(layout->array) + "_" + std::to_string(k);
-      QWidget* w = binder.Control(name, box);
-      if (w == nullptr) continue;
-      for (const ByteSpan& s : layout->captions) {
-        if (k > s.first || k < s.last) continue;
-        w->setToolTip(
-            QString("%1\nbyte %2, bits %3:%4").arg(s.text).arg(k).arg(8 * k + 7).arg(8 * k));
-      }
-      grid->addWidget(w, 1, column(k), Qt::AlignLeft);
+  // Texts over several boxes are centred on them; a text over one box starts at it.
+  auto place = [&](const ByteSpan& s, int row) {
+    const int span = s.first - s.last + 1;
+    grid->addWidget(new QLabel(Q(s.text), box), row, column(s.first), 1, span,
+                    span > 1 ? Qt::AlignHCenter : Qt::AlignLeft);
+  };
+  for (const ByteSpan& s : bytes.captions) place(s, 0);
+  for (const ByteSpan& s : bytes.bitLabels) place(s, 2);
+  for (int k = count - 1; k >= 0; --k) {
+    QWidget* w = binder.Control(BoxName(bytes.boxes, k), box);
+    for (const ByteSpan& s : bytes.captions) {
+      if (k > s.first || k < s.last) continue;
+      w->setToolTip(
+          QString("%1\nbyte %2, bits %3:%4").arg(Q(s.text)).arg(k).arg(8 * k + 7).arg(8 * k));
     }
+    grid->addWidget(w, 1, column(k), Qt::AlignLeft);
   }
   grid->setColumnStretch(count, 1);
   auto* outer = new QVBoxLayout(box);
@@ -126,11 +88,13 @@ QWidget* BuildIdFifoFrame(ControlBinder& binder, QGroupBox* frame) {
   idBox->setObjectName("Frame_IDControl");
   auto* idGrid = new QGridLayout(idBox);
   idGrid->addWidget(new QLabel("ID code (Hibyte ->lowbyte)", idBox), 0, 0, 1, 8);
-  for (int k = 7; k >= 0; --k) {
-    QWidget* w = binder.Control("Text_IDcode_" + std::to_string(k), idBox);
+  const BytePage& id = IdFifoRow().bytes;
+  const int high = id.count - 1;
+  for (int k = high; k >= 0; --k) {
+    QWidget* w = binder.Control(BoxName(id.boxes, k), idBox);
     w->setToolTip(
-        QString("ID code byte %1%2").arg(k).arg(k == 7 ? " (high byte, sent first)" : ""));
-    idGrid->addWidget(w, 1, 7 - k);
+        QString("ID code byte %1%2").arg(k).arg(k == high ? " (high byte, sent first)" : ""));
+    idGrid->addWidget(w, 1, high - k);
   }
   auto* idButtons = new QHBoxLayout;
   idButtons->addWidget(MakeCommandButton("Cmd_ReadID", idBox));
@@ -160,8 +124,8 @@ QWidget* BuildFrame(const rfreg::Panel& panel, ControlBinder& binder, int reg, i
   const RegisterDesc& r = RegisterTable()[static_cast<size_t>(reg)];
   auto* frame = new QGroupBox(Q(r.frameCaption));
   frame->setObjectName(QString("Frame%1_%2").arg(static_cast<int>(r.group)).arg(r.number));
-  if (r.slot == kIdFifoSlot) return BuildIdFifoFrame(binder, frame);
-  if (r.byteCount > 0) {
+  if (r.kind == RowKind::IdFifo) return BuildIdFifoFrame(binder, frame);
+  if (!r.bytes.boxes.empty()) {
     BuildByteRow(binder, r, frame);
   } else if (!r.fields.empty()) {
     BuildFieldRows(panel, binder, reg, rowHeight, frame);

@@ -123,9 +123,10 @@ QWidget* RegisterLists::BuildTab(int group) {
   const int markerWidth = fm.horizontalAdvance(QStringLiteral("Load")) + 20;
   const int registerWidth = valueX + fm.horizontalAdvance(QStringLiteral("0x000000")) + 24;
   const int rowHeight = fm.height() + 4;
-  // The longest list (Page B) fits without scrolling, so rows stay aligned.
-  constexpr int kMostRows = 21;
-  const int listHeight = kMostRows * rowHeight + 6;
+  // The longest list fits without scrolling, so rows stay aligned.
+  const int mostRows =
+      std::max({RowCount(Group::Main), RowCount(Group::PageA), RowCount(Group::PageB)});
+  const int listHeight = mostRows * rowHeight + 6;
 
   auto* headers = new QHBoxLayout;
   headers->setSpacing(0);

@@ -53,7 +53,7 @@ bool SaveFrequencyWarnings(MainWindow& window, const QDir& dir, QString* error) 
   }
   const bool ok = Save(window, dir, "tab-frequency-warning", error);
   for (const auto& [id, text] : kept) panel.SetText(id, text);
-  panel.ConfigDirty = dirty;
+  if (dirty == 0) panel.MarkUnchanged();
   return ok;
 }
 

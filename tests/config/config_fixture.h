@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "model/host.h"
 #include "model/startup.h"
 #include "synth/synth.h"
 
@@ -53,7 +54,8 @@ class StartedPanel : public ::testing::Test {
   // Names in the scratch folder, to see that no temporary file stays behind.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -8,7 +8,9 @@ namespace {
 
 using FileText = StartedPanel;
 
-std::vector<std::string> Repeat(const std::string& line, int n) { return std::vector<std::string>(static_cast<size_t>(n), line); }
+std::vector<std::string> Repeat(const std::string& line, int n) {
+  return std::vector<std::string>(static_cast<size_t>(n), line);
+}
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -19,10 +21,11 @@ TEST_F(FileText, StartUpSettingsGiveTheKnownFile) {
   const std::vector<std::string> expected =
       std::vector<std::string>{"12.8,12", "12.8,12", "433.2,432"} + Repeat("00", 8) +
       // main registers 0x00-0x0F
-      std::vector<std::string>{"32", "33", "55296", "0", "1568", "36", "0", "0", "0", "0", "6288",
-                               "20491", "0", "2", "0", "0"} +
+      std::vector<std::string>{"32", "33", "55296", "0",     "1568", "36", "0", "0",
+                               "0",  "0",  "6288",  "20491", "0",    "2",  "0", "0"} +
       // Page A 0-15: TX I, FIFO (FEP 63, FPM 1), CODE (PML 1, IDL 1, seed 0x25)
-      std::vector<std::string>{"5440"} + Repeat("0", 12) + std::vector<std::string>{"16447", "4741", "0"} +
+      std::vector<std::string>{"5440"} + Repeat("0", 12) +
+      std::vector<std::string>{"16447", "4741", "0"} +
       // Page B cells 0-31
       std::vector<std::string>{"55", "0", "0", "6144"} + Repeat("0", 28) +
       Repeat("00", 16 + 16 + 17);
@@ -41,9 +44,9 @@ TEST_F(FileText, EveryBoxLandsOnItsOwnLine) {
   for (int i = 0; i < 16; ++i) Text("Text_PagePB9_" + std::to_string(i), "K" + std::to_string(i));
   for (int i = 0; i < 16; ++i) Text("Text_PagePB10_" + std::to_string(i), "D" + std::to_string(i));
   for (int i = 0; i < 17; ++i) Text("Text_PagePB12_" + std::to_string(i), "N" + std::to_string(i));
-  panel.image.MainReg[8] = 4660;  // a page value left in the window cell is saved as it is
-  panel.image.PageBReg[14] = 0x123456;
-  panel.image.PageBReg[31] = -7;
+  panel.SetCell(Group::Main, 8, 4660);  // a page value left in the window cell is saved as it is
+  panel.SetCell(Group::PageB, 14, 0x123456);
+  panel.SetCell(Group::PageB, 31, -7);
 
   const std::string text = ConfigFileText(panel);
   std::vector<std::string> lines;
@@ -99,7 +102,8 @@ TEST_F(FileText, SaveOpenSaveGivesTheSameBytes) {
     EXPECT_EQ(mine.option, theirs.option) << mine.name;
     EXPECT_EQ(mine.text, theirs.text) << mine.name;
   }
-  for (const char* label : {"rcounter_0", "ncounter_0", "rcounter_1", "ncounter_1", "lbl_TxDevFreq_0", "lbl_FIFO_0"}) {
+  for (const char* label :
+       {"rcounter_0", "ncounter_0", "rcounter_1", "ncounter_1", "lbl_TxDevFreq_0", "lbl_FIFO_0"}) {
     EXPECT_EQ(panel.Label(label), other.Label(label)) << label;
   }
   EXPECT_EQ(other.Label("lbl_TxDevFreq_0"), "50");

@@ -42,8 +42,7 @@ ScanRun Scan(const std::vector<std::string>& ports) {
   BoardProtocol proto(byteRegs);
   ScanRun run;
   proto.SetStatusSink([&](const std::string& text) { run.status.push_back(text); });
-  QuietHost host;
-  run.outcome = AutoScan(run.state, ports, OpenQtSerialLink, proto, host);
+  run.outcome = AutoScan(run.state, ports, OpenQtSerialLink, proto);
   return run;
 }
 
@@ -57,20 +56,20 @@ TEST(AutoScanOnPty, FindsTheLowestBoardAmongSilentAndMissingPorts) {
   EXPECT_TRUE(run.state.DeviceFound);
   EXPECT_EQ(run.state.CommPort_Value, first.Path());
   EXPECT_EQ(run.state.selectedPortIndex, 2);
-  EXPECT_EQ(run.status.back(), "CommPort " + first.Path());
+  EXPECT_EQ(run.status.back(), "Set Device ID..");
 }
 
 TEST(AutoScanOnPty, RefusedDeviceIdAndNoBoard) {
   testing::SimProcess refusing(RFREG_SIM_PROGRAM, {"--no-pace", "--fault", "nak:D"});
   ScanRun run = Scan({refusing.Path()});
   EXPECT_EQ(run.outcome, ScanOutcome::SetIdFailed);
-  EXPECT_EQ(run.status.back(), "Set Device ID Fail");
+  EXPECT_FALSE(run.state.DeviceFound);
 
   DeadPty silent;
   testing::SimProcess garbling(RFREG_SIM_PROGRAM, {"--no-pace", "--fault", "garbage:T"});
   run = Scan({silent.Path(), garbling.Path()});
   EXPECT_EQ(run.outcome, ScanOutcome::NoDevice);
-  EXPECT_EQ(run.status.back(), "No Device Detected");
+  EXPECT_FALSE(run.state.DeviceFound);
 }
 
 #endif

@@ -43,23 +43,6 @@ class LoggedLink : public FakeLink {
   PortLog& log_;
 };
 
-struct Box {
-  std::string text, title;
-  MsgIcon icon;
-  MsgButtons buttons;
-  bool operator==(const Box&) const = default;
-};
-
-class RecordingHost : public QuietHost {
- public:
-  MsgResult MessageBox(const std::string& text, const std::string& title, MsgIcon icon,
-                       MsgButtons buttons) override {
-    boxes.push_back({text, title, icon, buttons});
-    return QuietHost::MessageBox(text, title, icon, buttons);
-  }
-  std::vector<Box> boxes;
-};
-
 const std::string kAck = "$\x06\r";
 
 class AutoScanTest : public ::testing::Test {
@@ -77,7 +60,7 @@ class AutoScanTest : public ::testing::Test {
   }
 
   ScanOutcome Scan(const std::vector<std::string>& ports) {
-    return AutoScan(state, ports, opener, proto, host);
+    return AutoScan(state, ports, opener, proto);
   }
 
   // Declared first: the links in `state` write to their logs when destroyed.
@@ -86,7 +69,6 @@ class AutoScanTest : public ::testing::Test {
   std::map<std::string, std::deque<testing::Scripted>> boards;
   std::array<uint8_t, 41> byteRegs{};
   BoardProtocol proto;
-  RecordingHost host;
   LinkState state;
   std::vector<std::string> status;
   LinkOpener opener;
@@ -112,21 +94,15 @@ TEST_F(AutoScanTest, TakesTheLowestPortThatAnswers) {
     EXPECT_FALSE(logs[other].open) << other;
   }
   EXPECT_TRUE(logs["COM4"].open);
-  const std::vector<std::string> scanning(6, "Sacn ComPort...");
-  std::vector<std::string> expected = scanning;
-  expected.insert(expected.end(), {"Set Device ID..", "CommPort 4", "CommPort 4"});
+  std::vector<std::string> expected(6, "Sacn ComPort...");
+  expected.push_back("Set Device ID..");
   EXPECT_EQ(status, expected);
-  EXPECT_EQ(host.boxes, (std::vector<Box>{{"Device Detected on COM4", "Auto Scan Device ...",
-                                           MsgIcon::Information, MsgButtons::Ok}}));
 }
 
 TEST_F(AutoScanTest, PortWithoutNumberIsNamedInFull) {
   boards["/dev/pts/5"] = {Reply(kAck), Reply(kAck)};
   ASSERT_EQ(Scan({"/dev/pts/5"}), ScanOutcome::Found);
   EXPECT_EQ(state.CommPort_Value, "/dev/pts/5");
-  EXPECT_EQ(status.back(), "CommPort /dev/pts/5");
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "Device Detected on /dev/pts/5");
 }
 
 TEST_F(AutoScanTest, ShortAckAfterTheFullWaitStillCounts) {
@@ -140,13 +116,11 @@ TEST_F(AutoScanTest, DeviceIdRefusedStopsWithPortOpenAndFlagKept) {
     state = LinkState{};
     state.DeviceFound = foundBefore;
     status.clear();
-    host.boxes.clear();
     boards["COM2"] = {Reply(kAck), Reply("$\x15\r")};
     boards["COM3"] = {Reply(kAck), Reply(kAck)};
     EXPECT_EQ(Scan({"COM1", "COM2", "COM3"}), ScanOutcome::SetIdFailed);
     EXPECT_EQ(state.DeviceFound, foundBefore);
-    EXPECT_EQ(status.back(), "Set Device ID Fail");
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(status.back(), "Set Device ID..");
     ASSERT_NE(state.port, nullptr);
     EXPECT_TRUE(state.port->IsOpen());
     EXPECT_EQ(state.port->Name(), "COM2");
@@ -160,10 +134,7 @@ TEST_F(AutoScanTest, NothingAnswersClearsTheFlag) {
   boards["COM2"] = {Reply("#\x06\r")};
   EXPECT_EQ(Scan({"COM1", "COM2", "COM3"}), ScanOutcome::NoDevice);
   EXPECT_FALSE(state.DeviceFound);
-  EXPECT_EQ(status, (std::vector<std::string>{"Sacn ComPort...", "Sacn ComPort...",
-                                              "Sacn ComPort...", "No Device Detected"}));
-  EXPECT_EQ(host.boxes, (std::vector<Box>{{"No Device Detected!!", "Auto Scan Device ...",
-                                           MsgIcon::Critical, MsgButtons::Ok}}));
+  EXPECT_EQ(status, std::vector<std::string>(3, "Sacn ComPort..."));
   EXPECT_FALSE(logs["COM1"].open);
   EXPECT_FALSE(logs["COM2"].open);
   EXPECT_EQ(state.port, nullptr);
@@ -172,8 +143,21 @@ TEST_F(AutoScanTest, NothingAnswersClearsTheFlag) {
 
 TEST_F(AutoScanTest, NoPortsAtAll) {
   EXPECT_EQ(Scan({}), ScanOutcome::NoDevice);
-  EXPECT_EQ(status, std::vector<std::string>{"No Device Detected"});
-  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_TRUE(status.empty());
+}
+
+// A port that hangs up before its reply is complete does not count, even when the
+// bytes that came look like an acknowledge.
+TEST_F(AutoScanTest, PortThatHangsUpMidReplyIsSkipped) {
+  boards["COM1"] = {testing::Scripted{testing::B("$\x06"), std::chrono::milliseconds(0), true}};
+  std::vector<std::string> received;
+  proto.SetTrace([&](TraceDirection d, const Bytes& b) {
+    if (d == TraceDirection::Received) received.push_back(S(b));
+  });
+  EXPECT_EQ(Scan({"COM1"}), ScanOutcome::NoDevice);
+  EXPECT_FALSE(state.DeviceFound);
+  EXPECT_TRUE(received.empty());
+  EXPECT_FALSE(logs["COM1"].open);
 }
 
 TEST_F(AutoScanTest, ANewScanClosesThePreviousPortFirst) {
@@ -190,17 +174,6 @@ TEST(PortValueText, NumberOfComPortsOtherwiseTheName) {
       {"COM", "COM"}, {"COMx", "COMx"}, {"COM1a", "COM1a"}, {"COM0", "0"},
   };
   for (const auto& [name, value] : cases) EXPECT_EQ(PortValueText(name), value) << name;
-}
-
-TEST(DeviceGuard, RefusesUntilABoardWasFound) {
-  RecordingHost host;
-  LinkState state;
-  EXPECT_FALSE(DeviceGuard(state, host));
-  EXPECT_EQ(host.boxes, (std::vector<Box>{{"Invalid COMPort! Aborting...", "COMPort Error",
-                                           MsgIcon::None, MsgButtons::Ok}}));
-  state.DeviceFound = true;
-  EXPECT_TRUE(DeviceGuard(state, host));
-  EXPECT_EQ(host.boxes.size(), 1u);
 }
 
 }  // namespace

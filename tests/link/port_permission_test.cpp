@@ -64,18 +64,6 @@ class DeniedLink : public testing::FakeLink {
   std::string group_;
 };
 
-class RecordingHost : public QuietHost {
- public:
-  MsgResult MessageBox(const std::string& text, const std::string& title, MsgIcon icon,
-                       MsgButtons buttons) override {
-    boxes.push_back(title + " | " + text);
-    icons.push_back(icon);
-    return QuietHost::MessageBox(text, title, icon, buttons);
-  }
-  std::vector<std::string> boxes;
-  std::vector<MsgIcon> icons;
-};
-
 class ScanWithDeniedPorts : public ::testing::Test {
  protected:
   ScanWithDeniedPorts() : proto(byteRegs) {
@@ -91,38 +79,36 @@ class ScanWithDeniedPorts : public ::testing::Test {
       (void)link->Open(name);
       return link;
     };
-    return AutoScan(state, ports, open, proto, host);
+    return AutoScan(state, ports, open, proto);
   }
 
   std::array<uint8_t, 41> byteRegs{};
   BoardProtocol proto;
-  RecordingHost host;
   LinkState state;
   std::string status;
 };
 
-TEST_F(ScanWithDeniedPorts, NothingFoundSaysWhichPortsWereRefusedAfterTheScanBox) {
-  EXPECT_EQ(Scan({"/dev/ttyS9", "/dev/ttyUSB0"}), ScanOutcome::NoDevice);
-  ASSERT_EQ(host.boxes.size(), 2u);
-  EXPECT_EQ(host.boxes[0], "Auto Scan Device ... | No Device Detected!!");
-  EXPECT_EQ(host.boxes[1],
-            "Serial Port Permission | Permission denied on /dev/ttyUSB0.\n"
-            "To use it, add yourself to the group dialout:\n"
-            "    sudo usermod -aG dialout $USER\n"
-            "then log out and log in again.");
-  EXPECT_EQ(host.icons[1], MsgIcon::Warning);
-  EXPECT_EQ(status, "No Device Detected");
-}
-
-TEST_F(ScanWithDeniedPorts, ABoardFoundElsewhereNeedsNoHint) {
-  EXPECT_EQ(Scan({"/dev/ttyUSB0", "/dev/board"}), ScanOutcome::Found);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0], "Auto Scan Device ... | Device Detected on /dev/board");
-}
-
-TEST_F(ScanWithDeniedPorts, MissingPortsAloneGiveNoHint) {
-  EXPECT_EQ(Scan({"/dev/ttyS9"}), ScanOutcome::NoDevice);
-  EXPECT_EQ(host.boxes, std::vector<std::string>{"Auto Scan Device ... | No Device Detected!!"});
+// The operations tell the user; the scan only notes which ports refused this user.
+TEST_F(ScanWithDeniedPorts, NotesTheRefusedPortsOfTheLastScan) {
+  struct Case {
+    std::vector<std::string> ports;
+    ScanOutcome outcome;
+    std::vector<std::string> denied;
+  };
+  const Case cases[] = {
+      {{"/dev/ttyS9", "/dev/ttyUSB0"}, ScanOutcome::NoDevice, {"/dev/ttyUSB0"}},
+      {{"/dev/ttyUSB0", "/dev/board"}, ScanOutcome::Found, {"/dev/ttyUSB0"}},
+      {{"/dev/ttyS9"}, ScanOutcome::NoDevice, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Scan(c.ports), c.outcome);
+    std::vector<std::string> denied;
+    for (const DeniedPort& port : state.deniedPorts) {
+      denied.push_back(port.name);
+      EXPECT_EQ(port.group, "dialout");
+    }
+    EXPECT_EQ(denied, c.denied);
+  }
 }
 
 TEST(QtSerialLinkPermission, MissingPortIsNotADeniedOne) {

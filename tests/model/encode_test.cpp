@@ -11,7 +11,7 @@ TEST_F(Encode, DefaultsGiveTheStartUpValues) {
   const struct {
     int main;
     int32_t value;
-  } mains[] = {{0x00, 0x0020}, {0x03, 0}, {0x04, 0x0620}, {0x07, 0},      {0x0A, 0x1890},
+  } mains[] = {{0x00, 0x0020}, {0x03, 0}, {0x04, 0x0620}, {0x07, 0}, {0x0A, 0x1890},
                {0x0B, 0x500B}, {0x0C, 0}, {0x0D, 0x0002}, {0x0E, 0}, {0x0F, 0}};
   for (const auto& m : mains) EXPECT_EQ(Main(m.main), m.value) << m.main;
   EXPECT_EQ(PageA(0), 0x1540);
@@ -39,7 +39,8 @@ TEST_F(Encode, ListRowsShowCaptionTabAndValue) {
   EXPECT_EQ(panel.List(0).rows[0x0B], "[0B] Rx II\t0x500B");
   EXPECT_EQ(panel.List(1).rows[13], "[PA0D] FIFO\t0x403F");
   EXPECT_EQ(panel.List(2).rows[14], "[PB0E] BTN_CMD      0x000000");
-  for (int row : {8, 9, 16}) EXPECT_EQ(panel.List(0).rows[static_cast<size_t>(row)].find('\t'), std::string::npos);
+  for (int row : {8, 9, 16})
+    EXPECT_EQ(panel.List(0).rows[static_cast<size_t>(row)].find('\t'), std::string::npos);
   EXPECT_EQ(panel.List(2).rows[9], "[PB09] CCM2");
   EXPECT_EQ(panel.List(2).rows[10], "[PB0A] CCM3");
   EXPECT_EQ(panel.List(2).rows[12], "[PB0C] CCM5");
@@ -105,7 +106,7 @@ TEST_F(Encode, EmptyGuardedTextStopsAllEventsButCountsZeroInChangeOnly) {
 }
 
 TEST_F(Encode, PllIKeepsItsStoredIntegerPart) {
-  panel.image.MainReg[1] = 0x0021;
+  panel.SetCell(Group::Main, 1, 0x0021);
   Text("Text_IP_0", "99");
   EXPECT_EQ(Main(1), 0x0021);  // Text_IP has no event
   Check("Check_PLL1_15", true);
@@ -188,16 +189,22 @@ TEST_F(Encode, EveryFieldAtItsMaximumFillsTheRegister) {
       const Control& c = panel.At(id);
       const FieldDesc& f = table[reg].fields[static_cast<size_t>(c.field)];
       switch (f.kind) {
-        case FieldKind::Check: panel.SetChecked(id, true); break;
-        case FieldKind::Combo: panel.SetOption(id, FieldMax(f)); break;
-        case FieldKind::Text: panel.SetText(id, DecimalText(FieldMax(f))); break;
+        case FieldKind::Check:
+          panel.SetChecked(id, true);
+          break;
+        case FieldKind::Combo:
+          panel.SetOption(id, FieldMax(f));
+          break;
+        case FieldKind::Text:
+          panel.SetText(id, DecimalText(FieldMax(f)));
+          break;
       }
     }
   }
-  panel.image.MainReg[1] &= ~0x1FF;
+  panel.SetCell(Group::Main, 1, panel.image.MainReg[1] & ~0x1FF);
   panel.EncodeRegister(panel.Get("Check_PLL1_15").reg);
   const std::map<std::string, int32_t> exceptions = {
-      {"01", 0xFE00},  {"07", 0xF7FF}, {"PB0D", 0x03FF}, {"PB0E", 0xFFFFFF},
+      {"01", 0xFE00},   {"07", 0xF7FF},   {"PB0D", 0x03FF}, {"PB0E", 0xFFFFFF},
       {"PB11", 0xC1FF}, {"PB12", 0x0FFF}, {"PB13", 0x07FF}, {"PB14", 0x000F},
   };
   for (const RegisterDesc& r : table) {

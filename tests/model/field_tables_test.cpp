@@ -93,10 +93,92 @@ TEST(RegisterTable, FieldlessRowsAndByteStrings) {
     EXPECT_EQ(r->startupEvent, "") << slot;
   }
   EXPECT_FALSE(FindRegisterBySlot(16)->readable);
-  EXPECT_EQ(FindRegisterBySlot(49)->byteCount, 16);
-  EXPECT_EQ(FindRegisterBySlot(50)->byteCount, 16);
-  EXPECT_EQ(FindRegisterBySlot(52)->byteCount, 17);
-  EXPECT_EQ(FindRegisterBySlot(54)->byteCount, 0);
+  // The byte-string pages: hex boxes (the last box first on the wire) or, for the
+  // button command, one byte per field.
+  struct Case {
+    const char* id;
+    int count;
+    const char* boxes;
+    bool readAsBytes;
+    const char* logName;
+  };
+  for (const Case& c : std::vector<Case>{{"PB09", 16, "Text_PagePB9", true, "Address B"},
+                                         {"PB0A", 16, "Text_PagePB10", true, "Address B"},
+                                         {"PB0C", 17, "Text_PagePB12", false, "Address"},
+                                         {"PB0E", 3, "", false, "Address B"}}) {
+    SCOPED_TRACE(c.id);
+    const BytePage& b = Reg(c.id).bytes;
+    EXPECT_EQ(b.count, c.count);
+    EXPECT_EQ(b.boxes, c.boxes);
+    EXPECT_EQ(b.readAsBytes, c.readAsBytes);
+    EXPECT_EQ(b.logName, c.logName);
+  }
+  std::vector<std::string> bytePages;
+  for (const RegisterDesc& r : RegisterTable()) {
+    if (r.bytes.count > 0 && r.kind == RowKind::Register) bytePages.push_back(RegisterId(r));
+  }
+  EXPECT_EQ(bytePages, (std::vector<std::string>{"PB09", "PB0A", "PB0C", "PB0E"}));
+  EXPECT_EQ(IdFifoRow().slot, 16);
+  EXPECT_EQ(IdFifoRow().bytes.boxes, "Text_IDcode");
+  EXPECT_EQ(IdFifoRow().bytes.count, 8);
+}
+
+TEST(RegisterTable, PageWindowsAndTheirSelectFields) {
+  struct Case {
+    Group pages;
+    int window;
+    const char* select;
+    int hi, lo;
+  };
+  for (const Case& c : {Case{Group::PageA, 0x08, "Combo_Crystal_12", 15, 12},
+                        Case{Group::PageB, 0x09, "Combo_Crystal_7", 11, 7}}) {
+    const RegisterDesc& w = PageWindowOf(c.pages);
+    EXPECT_EQ(w.kind, RowKind::PageWindow);
+    EXPECT_EQ(w.group, Group::Main);
+    EXPECT_EQ(w.number, c.window);
+    EXPECT_EQ(w.window.select, c.select);
+    const FieldRef select = FieldByControl(w.window.select);
+    EXPECT_EQ(RegisterId(select.reg), "07");
+    EXPECT_EQ(select.field.hi, c.hi);
+    EXPECT_EQ(select.field.lo, c.lo);
+    // Every page of the group fits in the select field.
+    EXPECT_LE(RowCount(c.pages) - 1, (1 << (c.hi - c.lo + 1)) - 1);
+  }
+  EXPECT_EQ(RowCount(Group::Main), 17);
+  EXPECT_EQ(RowCount(Group::PageA), 16);
+  EXPECT_EQ(RowCount(Group::PageB), 21);
+}
+
+TEST(RegisterTable, LoadAllOrder) {
+  std::vector<std::string> ids;
+  for (const RegisterDesc* r : LoadAllOrder()) {
+    ids.push_back(r->kind == RowKind::IdFifo ? "ID" : RegisterId(*r));
+  }
+  std::vector<std::string> expected = {"00", "01", "02", "03", "04", "05", "06", "07"};
+  for (int p = 0; p < 16; ++p) expected.push_back(RegisterId(*FindRegister(Group::PageA, p)));
+  for (int p = 0; p < 21; ++p) expected.push_back(RegisterId(*FindRegister(Group::PageB, p)));
+  for (const char* id : {"0A", "0B", "0C", "0D", "0E", "0F", "ID"}) expected.push_back(id);
+  EXPECT_EQ(ids, expected);
+}
+
+// Names a row gives of controls are names of fields; an unknown name is an error naming it.
+TEST(RegisterTable, ControlNamesInTheTableResolve) {
+  for (const RegisterDesc& r : RegisterTable()) {
+    SCOPED_TRACE(r.listCaption);
+    for (const std::string& g : r.guarded) EXPECT_EQ(&FieldByControl(g).reg, &r);
+    if (!r.startupEvent.empty()) {
+      EXPECT_EQ(&FieldByControl(r.startupEvent).reg, &r);
+    }
+    if (r.kind == RowKind::PageWindow) {
+      EXPECT_NO_THROW(FieldByControl(r.window.select));
+    }
+  }
+  try {
+    FieldByControl("Check_Nothing_3");
+    ADD_FAILURE() << "no error";
+  } catch (const std::out_of_range& e) {
+    EXPECT_STREQ(e.what(), "unknown control Check_Nothing_3");
+  }
 }
 
 // Every bit a field covers, once; the gaps are the bits the chip leaves unused.

@@ -23,6 +23,11 @@ std::vector<std::pair<std::string, std::function<void(Operations&)>>> EntryPoint
       {"read fifo", [](Operations& o) { o.ReadRxFifo(); }},
       {"load fifo file", [](Operations& o) { o.LoadFifoFileDialog(); }},
       {"scan", [](Operations& o) { o.AutoScan({"x"}, nullptr); }},
+      {"field edit",
+       [](Operations& o) {
+         const bool done = o.UserEdit([](Panel& p) { p.SetChecked(p.Id("Check_PLL4_15"), true); });
+         EXPECT_FALSE(done);
+       }},
   };
 }
 
@@ -55,6 +60,50 @@ TEST_F(BusyGateTest, RequestArrivingWhileACommandWaitsIsRefused) {
     EXPECT_EQ(host.events, (std::vector<std::string>{"busy 1", "busy 0"}));
     EXPECT_FALSE(ops.Busy());
   }
+}
+
+// One answer for every request while an operation runs, and again after it.
+TEST_F(BusyGateTest, GateAnswersForEveryRequestAndCommand) {
+  Connect({.faults = {{sim::Fault::Late, "WF", 0, 15}}});
+  const std::vector<Request> requests = {Request::Open, Request::Save, Request::Exit,
+                                         Request::FieldEdit, Request::ListClick};
+  const Command& write = CommandOfButton("Cmd_WritetoFIFO");
+  const Command& read = CommandOfButton("Cmd_ReadFromFIFO");
+  std::vector<std::string> during;
+  host.onPump = [&] {
+    if (!during.empty()) return;
+    for (Request r : requests) during.push_back(ops.Gate().Allows(r) ? "1" : "0");
+    for (const Command& c : Commands()) during.push_back(ops.Gate().Allows(c) ? "1" : "0");
+  };
+  ops.WriteTxFifo();
+  host.onPump = nullptr;
+  ASSERT_FALSE(during.empty());
+  EXPECT_EQ(std::count(during.begin(), during.end(), "1"), 0);
+  for (Request r : requests) EXPECT_TRUE(ops.Gate().Allows(r));
+  for (const Command& c : Commands()) EXPECT_TRUE(ops.Gate().Allows(c)) << c.cli;
+  EXPECT_TRUE(ops.Gate().Allows(write));
+  EXPECT_TRUE(ops.Gate().Allows(read));
+}
+
+TEST_F(BusyGateTest, FieldEditDuringLoadAllIsRefusedAndNothingIsLost) {
+  Connect({.faults = {{sim::Fault::Late, "WC", 0, 15}}});
+  const int id = Id("Check_PLL4_15");
+  bool tried = false;
+  host.onPump = [&] {
+    if (tried) return;
+    tried = true;
+    EXPECT_FALSE(ops.UserEdit([id](Panel& p) { p.SetChecked(id, true); }));
+  };
+  ops.LoadAll();
+  host.onPump = nullptr;
+  ASSERT_TRUE(tried);
+  EXPECT_FALSE(panel.At(id).checked);
+  EXPECT_EQ(panel.image.MainReg[4], 0x0620);
+  EXPECT_EQ(panel.ConfigDirty, 0);
+  EXPECT_EQ(ops.Refusals(), 1);
+  // Once it has ended, the same edit goes through.
+  EXPECT_TRUE(ops.UserEdit([id](Panel& p) { p.SetChecked(id, true); }));
+  EXPECT_EQ(panel.image.MainReg[4], 0x8620);
 }
 
 TEST_F(BusyGateTest, NestedStepsOfInitRfDoNotRefuseThemselves) {

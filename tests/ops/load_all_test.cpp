@@ -23,11 +23,11 @@ TEST_F(LoadAllTest, StartupSettingsGoOutInWireOrderAndTheImageIsUnchanged) {
 
 TEST_F(LoadAllTest, SavesRegisters5789AndPutsThemBack) {
   Connect();
-  auto& reg = panel.image.MainReg;
-  reg[5] = 0x1234;
-  reg[7] = 0x0003;
-  reg[8] = 0x0808;
-  reg[9] = 0x0909;
+  const auto& reg = panel.image.MainReg;
+  panel.SetCell(Group::Main, 5, 0x1234);
+  panel.SetCell(Group::Main, 7, 0x0003);
+  panel.SetCell(Group::Main, 8, 0x0808);
+  panel.SetCell(Group::Main, 9, 0x0909);
   ops.LoadAll();
   EXPECT_EQ(ops.SavedMainRegs, (std::array<int32_t, 4>{0x1234, 0x0003, 0x0808, 0x0909}));
   EXPECT_EQ(reg[7], 0x0003);

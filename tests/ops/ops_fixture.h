@@ -22,6 +22,7 @@ struct Box {
   std::string text;
   std::string title;
   MsgIcon icon;
+  bool operator==(const Box&) const = default;
 };
 
 class RecordingHost : public QuietHost {
@@ -98,10 +99,11 @@ class OpsTest : public ::testing::Test {
   void SetText(const std::string& name, const std::string& text) { panel.SetText(Id(name), text); }
   void SetOption(const std::string& name, int option) { panel.SetOption(Id(name), option); }
 
+  // The board first: the link that the operations keep refers to it.
+  std::unique_ptr<sim::Board> board;
   Panel panel;
   RecordingHost host;
   Operations ops{panel, host};
-  std::unique_ptr<sim::Board> board;
   size_t scanFrames = 0;
 };
 

@@ -87,7 +87,7 @@ TEST_F(RegisterRowsTest, WriteSendsPageSelectAndValueAndLogsTheRow) {
 
 TEST_F(RegisterRowsTest, PageSelectKeepsTheOtherBitsOfRegister7) {
   Connect();
-  panel.image.MainReg[7] = 0x5A7F;  // PGAS 5, PGBS 20, low bits set
+  panel.SetCell(Group::Main, 7, 0x5A7F);  // PGAS 5, PGBS 20, low bits set
   ops.WriteRow(1, 3);
   ops.WriteRow(2, 1);
   EXPECT_EQ(Frames(), Cr({"$WC073A7F", "$WC080000", "$WC0750FF", "$WC090000"}));
@@ -96,7 +96,7 @@ TEST_F(RegisterRowsTest, PageSelectKeepsTheOtherBitsOfRegister7) {
 
 TEST_F(RegisterRowsTest, ByteBoxThatIsNotAByteLeavesItsStagedByte) {
   Connect();
-  panel.image.ByteRegs[1] = 0x77;
+  ops.protocol().ByteRegs[1] = 0x77;
   SetText("Text_PagePB14_8", "2");
   SetText("Text_PagePB14_16", "3");
   SetText("Text_PagePB14_0", "1");
@@ -115,7 +115,7 @@ TEST_F(RegisterRowsTest, FailedWriteReportsInStatusButStillLogs) {
 
 TEST_F(RegisterRowsTest, ReadPrintsHeaderAndStatusFields) {
   Connect();
-  panel.image.MainReg[3] = 0x8005;
+  panel.SetCell(Group::Main, 3, 0x8005);
   ops.WriteRow(0, 3);
   ForgetFrames();
 
@@ -206,6 +206,18 @@ TEST_F(RegisterRowsTest, DashRowsDoNothing) {
   EXPECT_TRUE(Frames().empty());
   EXPECT_EQ(panel.Log(), "kept");
   EXPECT_EQ(panel.Status(), "kept too");
+}
+
+TEST_F(RegisterRowsTest, WriteRegisterTakesOnlyMainRegisterAddresses) {
+  Connect();
+  for (int address : {-1, 16, 0x20, 255}) {
+    ops.WriteRegister(address);
+    EXPECT_EQ(ops.LastResult(), OpResult::NotAvailable) << address;
+  }
+  EXPECT_TRUE(Frames().empty());
+  ops.WriteRegister(0x0F);
+  EXPECT_EQ(Frames(), Cr({"$WC0F0000"}));
+  EXPECT_EQ(ops.LastResult(), OpResult::Ok);
 }
 
 TEST_F(RegisterRowsTest, WithoutABoardEveryRowShowsTheGuardBox) {

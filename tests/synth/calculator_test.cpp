@@ -17,7 +17,9 @@ class Calculator : public ::testing::Test {
     AttachCalculator(panel);
     StartUp(panel);
   }
-  void Set(const std::string& name, const std::string& text) { panel.SetText(panel.Find(name), text); }
+  void Set(const std::string& name, const std::string& text) {
+    panel.SetText(panel.Find(name), text);
+  }
   const std::string& TextOf(const std::string& name) const { return panel.Get(name).text; }
   const std::string& Label(const std::string& name) const { return panel.Label(name); }
   int32_t Main(int a) const { return panel.image.MainReg[static_cast<size_t>(a)]; }
@@ -46,17 +48,21 @@ TEST_F(Calculator, StartUpShowsTheDefaultPlan) {
 }
 
 TEST_F(Calculator, StartUpRegisterValues) {
-  const std::vector<std::string> main = {
-      "[00] System clock\t0x0020", "[01] PLL I\t0x0021",   "[02] PLL II\t0xD800",
-      "[03] PLL III\t0x0000",      "[04] PLL IV\t0x0620",  "[05] PLL V\t0x0024",
-      "[06] PLL VI\t0x0000",       "[07] Crystal\t0x0000", "[08] PageA 0~15",
-      "[09] PageB 0~4",            "[0A] Rx I\t0x1890",    "[0B] Rx II\t0x500B",
-      "[0C] ADC\t0x0000",          "[0D] Pin control\t0x0002", "[0E] Calibration\t0x0000",
-      "[0F] Mode control\t0x0000", "ID Code & FIFO Control"};
+  const std::vector<std::string> main = {"[00] System clock\t0x0020", "[01] PLL I\t0x0021",
+                                         "[02] PLL II\t0xD800",       "[03] PLL III\t0x0000",
+                                         "[04] PLL IV\t0x0620",       "[05] PLL V\t0x0024",
+                                         "[06] PLL VI\t0x0000",       "[07] Crystal\t0x0000",
+                                         "[08] PageA 0~15",           "[09] PageB 0~4",
+                                         "[0A] Rx I\t0x1890",         "[0B] Rx II\t0x500B",
+                                         "[0C] ADC\t0x0000",          "[0D] Pin control\t0x0002",
+                                         "[0E] Calibration\t0x0000",  "[0F] Mode control\t0x0000",
+                                         "ID Code & FIFO Control"};
   EXPECT_EQ(panel.List(0).rows, main);
-  const std::array<int32_t, 16> pageA = {0x1540, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x403F, 0x1285, 0};
+  const std::array<int32_t, 16> pageA = {0x1540, 0, 0, 0, 0, 0,      0,      0,
+                                         0,      0, 0, 0, 0, 0x403F, 0x1285, 0};
   for (size_t p = 0; p < pageA.size(); ++p) EXPECT_EQ(panel.image.PageAReg[p], pageA[p]) << p;
-  for (size_t p = 0; p < 32; ++p) EXPECT_EQ(panel.image.PageBReg[p], p == 0 ? 0x37 : p == 3 ? 0x1800 : 0) << p;
+  for (size_t p = 0; p < 32; ++p)
+    EXPECT_EQ(panel.image.PageBReg[p], p == 0 ? 0x37 : p == 3 ? 0x1800 : 0) << p;
 }
 
 TEST(LabelNumber, FifteenSignificantDigitsWithoutTrailingZeros) {
@@ -112,7 +118,7 @@ TEST_F(Calculator, FractionalColumn) {
     EXPECT_EQ(Main(2), c.reg2);
     EXPECT_EQ(Main(6) >> 12, std::stoi(c.rfc));
     EXPECT_EQ(panel.ConfigDirty, -1);
-    panel.ConfigDirty = 0;
+    panel.MarkUnchanged();
   }
 }
 
@@ -208,11 +214,11 @@ TEST_F(Calculator, TxIRuleRefreshesTheDeviation) {
 
 TEST_F(Calculator, DeviationWithRZeroKeepsTheLabel) {
   // RFC = -1 can only come from a register value put in directly.
-  panel.image.MainReg[6] = -4096;
+  panel.SetCell(Group::Main, 6, -4096);
   ShowTxDeviation(panel);
   EXPECT_EQ(Label("lbl_TxDevFreq_0"), "100");
   panel.SetChecked(panel.Find("Check_PLL4_14"), true);
-  panel.image.MainReg[6] = 0xFFF;  // RIC 4095: R 4096
+  panel.SetCell(Group::Main, 6, 0xFFF);  // RIC 4095: R 4096
   ShowTxDeviation(panel);
   EXPECT_EQ(Label("lbl_TxDevFreq_0"), "0.0244140625");
 }

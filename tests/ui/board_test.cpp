@@ -114,7 +114,7 @@ TEST_F(SimBoardTest, LoadAllDisablesBoardControlsWhileItRuns) {
   Scan();
   struct During {
     bool seen = false;
-    bool loadAll, strobe, loadColumn, readColumn, open, saveAs, exit, field;
+    bool loadAll, strobe, loadColumn, readColumn, open, saveAs, exit, field, calculator;
   } during;
   // Fires from the event pump of the first exchange.
   QTimer::singleShot(0, window.get(), [&] {
@@ -127,6 +127,7 @@ TEST_F(SimBoardTest, LoadAllDisablesBoardControlsWhileItRuns) {
     during.saveAs = Action("mSaveas")->isEnabled();
     during.exit = Action("mExit")->isEnabled();
     during.field = Widget("Check_PLL4_15")->isEnabled();
+    during.calculator = Widget("RF_freq_0")->isEnabled();
   });
   Click("Cmd_loadall");
   ASSERT_TRUE(during.seen);
@@ -137,10 +138,12 @@ TEST_F(SimBoardTest, LoadAllDisablesBoardControlsWhileItRuns) {
   EXPECT_FALSE(during.open);
   EXPECT_FALSE(during.saveAs);
   EXPECT_FALSE(during.exit);
-  EXPECT_TRUE(during.field);
+  // Load All puts registers back at its end: an edit meanwhile would be lost.
+  EXPECT_FALSE(during.field);
+  EXPECT_FALSE(during.calculator);
 
-  for (const char* name :
-       {"Cmd_loadall", "Cmd_Strobe_1", "Cmd_WritetoFIFO", "List3_0", "List4_2"}) {
+  for (const char* name : {"Cmd_loadall", "Cmd_Strobe_1", "Cmd_WritetoFIFO", "List3_0", "List4_2",
+                           "Check_PLL4_15", "RF_freq_0"}) {
     EXPECT_TRUE(Widget(name)->isEnabled()) << name;
   }
   EXPECT_TRUE(Action("mExit")->isEnabled());

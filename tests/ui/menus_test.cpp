@@ -76,8 +76,41 @@ TEST_F(MenuTest, ExitAfterAChangeAsksToSave) {
     EXPECT_EQ(QFile::exists(Path("exit.cfg")), c.saved) << c.what;
     if (c.saved) {
       EXPECT_TRUE(dialogs.Seen()[1].save);
-      panel.ConfigDirty = -1;  // the next case starts changed again
+      panel.MarkChanged();  // the next case starts changed again
     }
+  }
+}
+
+// The title bar's close button and the window manager close through the same question.
+TEST_F(MenuTest, ClosingTheWindowAsksLikeExit) {
+  struct Case {
+    const char* what;
+    bool change;
+    std::vector<DialogScript::Answer> answers;
+    size_t questions;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"unchanged closes at once", false, {}, 0, true},
+      {"Cancel stays", true, {DialogScript::Press(QMessageBox::Cancel)}, 1, false},
+      {"No closes without saving", true, {DialogScript::Press(QMessageBox::No)}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->show();
+    if (c.change) {
+      panel.MarkChanged();
+    } else {
+      panel.MarkUnchanged();
+    }
+    DialogScript dialogs;
+    for (const DialogScript::Answer& a : c.answers) dialogs.Then(a);
+    window->close();
+    ASSERT_EQ(dialogs.Seen().size(), c.questions);
+    if (c.questions > 0) {
+      EXPECT_EQ(dialogs.Seen()[0].text.toStdString(), "Save changes ?");
+    }
+    EXPECT_EQ(!window->isVisible(), c.closed);
   }
 }
 

@@ -1,6 +1,8 @@
+#include "ops/file_menu.h"
+
 #include <string>
 
-#include "config_fixture.h"
+#include "tests/config/config_fixture.h"
 
 namespace rfreg {
 namespace {
@@ -16,7 +18,8 @@ TEST_F(Dialogs, OpenAndSaveAsAskWithTheirSettings) {
   EXPECT_TRUE(SaveConfigAs(panel, state, host));
 
   ASSERT_EQ(host.dialogs.size(), 3u);
-  const std::string exeFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+  const std::string exeFolder =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
   EXPECT_FALSE(host.dialogs[0].save);
   EXPECT_EQ(host.dialogs[0].title, "Open");
   EXPECT_EQ(host.dialogs[0].filter, "cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*");
@@ -57,8 +60,10 @@ TEST_F(Dialogs, FailuresAreReportedNamingTheFile) {
   OpenConfig(panel, state, host);
   EXPECT_FALSE(SaveConfigAs(panel, state, host));
   ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[0].text, "Cannot open \"" + Path("none.cfg") + "\": No such file or directory");
-  EXPECT_EQ(host.messages[1].text, "Cannot save \"" + Path("no/such/dir.cfg") + "\": No such file or directory");
+  EXPECT_EQ(host.messages[0].text,
+            "Cannot open \"" + Path("none.cfg") + "\": No such file or directory");
+  EXPECT_EQ(host.messages[1].text,
+            "Cannot save \"" + Path("no/such/dir.cfg") + "\": No such file or directory");
   for (const ShownMessage& m : host.messages) {
     EXPECT_EQ(m.icon, MsgIcon::Critical);
     EXPECT_EQ(m.buttons, MsgButtons::Ok);

@@ -1,8 +1,8 @@
-// File > Open, File > Save as and the exit question, over the Host's dialogs.
+#include "ops/file_menu.h"
+
+#include <filesystem>
 #include <optional>
 #include <string>
-
-#include "config/config_file.h"
 
 namespace rfreg {
 
@@ -56,6 +56,15 @@ bool AskSaveChanges(Panel& panel, ConfigState& state, Host& host) {
       break;
   }
   return false;
+}
+
+std::string ProgramFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.has_parent_path()) return exe.parent_path().string();
+  const fs::path cwd = fs::current_path(ec);
+  return ec ? std::string() : cwd.string();
 }
 
 bool ConfirmExit(Panel& panel, ConfigState& state, Host& host) {

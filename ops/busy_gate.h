@@ -1,0 +1,63 @@
+// The busy gate: while a board operation runs, its nested event loop serves the
+// window, and every entry point that could start another exchange, replace the
+// settings, end the program or edit a field must wait. This one object answers, for
+// the window, the command line and the core alike, what may run now.
+#pragma once
+
+#include <array>
+
+#include "model/host.h"
+#include "ops/commands.h"
+
+namespace rfreg {
+
+enum class Request {
+  Open,       // File > Open
+  Save,       // File > Save as
+  Exit,       // File > Exit, or closing the window (deferred until the operation ends)
+  FieldEdit,  // a user's edit of a register field, byte box, ID box or calculator box
+  ListClick,  // a click in the Load or Read list
+};
+
+class BusyGate {
+ public:
+  explicit BusyGate(Host& host) : host_(host) {}
+  BusyGate(const BusyGate&) = delete;
+  BusyGate& operator=(const BusyGate&) = delete;
+
+  bool Busy() const { return busy_; }
+  // Requests refused because an operation was running.
+  int Refusals() const { return refusals_; }
+
+  bool Allows(Request request) const;
+  bool Allows(const Command& command) const;
+  // The same answers, counting a refusal.
+  [[nodiscard]] bool Admit(Request request);
+  [[nodiscard]] bool Admit(const Command& command);
+
+  // The FIFO transfer buttons: off while their own transfer runs.
+  void SetFifoEnabled(FifoSide side, bool enabled);
+
+  // One board operation: the core is busy while it lives, or it was refused because
+  // the core already was.
+  class Hold {
+   public:
+    explicit Hold(BusyGate& gate);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    explicit operator bool() const { return entered_; }
+
+   private:
+    BusyGate& gate_;
+    bool entered_;
+  };
+
+ private:
+  Host& host_;
+  bool busy_ = false;
+  int refusals_ = 0;
+  std::array<bool, 2> fifoEnabled_{true, true};  // [0] TX, [1] RX
+};
+
+}  // namespace rfreg

@@ -1,0 +1,53 @@
+// The command table: every button of the window that runs a command, and every board
+// subcommand of rfreg-cli, in one list. The window's buttons and the CLI's subcommands
+// are built from it; a new command is one row here.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace rfreg {
+
+class BoardProtocol;
+class Operations;
+
+enum class CommandKind {
+  Plain,     // runs `run`
+  Strobe,    // runs `run`; rfreg-cli gathers the strobes under `strobe NAME`
+  Scan,      // Auto Scan: the front end supplies its ports
+  WriteRow,  // a click in the Load list (rfreg-cli: `write REG`)
+  ReadRow,   // a click in the Read list (rfreg-cli: `read REG`)
+};
+
+// The FIFO transfer buttons are off while their own transfer runs.
+enum class FifoSide { None, Tx, Rx };
+
+// A command that is one frame: what it sends and how it reports.
+struct OneFrame {
+  bool (*send)(BoardProtocol& protocol);
+  std::string_view fail;     // status when refused or unanswered
+  std::string_view done;     // status when acknowledged
+  std::string_view logLine;  // log line before " ... Ok"
+};
+
+struct Command {
+  std::string_view button;   // object name of the window's button; "" for the list clicks
+  std::string_view caption;  // the button's caption
+  std::string_view cli;      // rfreg-cli subcommand; a strobe: its NAME; "" = not in the CLI
+  std::string_view help;     // the subcommand's help
+  bool readsSettings;        // the command reads the settings (rfreg-cli offers --config)
+  CommandKind kind;
+  void (*run)(Operations& ops) = nullptr;  // Plain and Strobe
+  const OneFrame* frame = nullptr;         // the one-frame commands
+  FifoSide fifo = FifoSide::None;
+  bool dataFile = false;  // rfreg-cli loads a FIFO data file (DATAFILE) before it runs
+};
+
+// In the order rfreg-cli lists them.
+std::span<const Command> Commands();
+// The command of a button; throws std::out_of_range naming it when there is none.
+const Command& CommandOfButton(std::string_view button);
+// Strobe `index` (0..7, "Sleep" .. "D_Sleep_high"); nullptr for another index.
+const Command* StrobeCommand(int index);
+
+}  // namespace rfreg
