@@ -1,7 +1,7 @@
 // defaults, show, set and diff: the settings document from the command line.
-#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -11,9 +11,6 @@
 namespace rfreg::cli {
 
 namespace {
-
-constexpr const char* kLabelNames[] = {"rcounter_0",      "ncounter_0", "rcounter_1", "ncounter_1",
-                                       "lbl_TxDevFreq_0", "lbl_FIFO_0", "caption"};
 
 // Registers that hold a value of their own (the page windows and the byte-string
 // pages do not).
@@ -41,58 +38,48 @@ std::string ControlText(const Control& c) {
   return c.text;
 }
 
-// File texts are 8-bit: bytes above 127 are written as the Latin-1 characters they
-// stand for, so the output is always valid JSON.
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
+// File texts are 8-bit: each byte stands for the Latin-1 character of that code, so
+// it is written as that character (escaped as \u00XX), and the output is always valid
+// JSON in plain ASCII.
+std::string Latin1ToUtf8(const std::string& s) {
+  std::string out;
   for (unsigned char ch : s) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
+    if (ch < 0x80) {
       out += static_cast<char>(ch);
-    } else if (ch < 0x20 || ch >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-      out += buf;
     } else {
-      out += static_cast<char>(ch);
+      out += static_cast<char>(0xC0 | (ch >> 6));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
     }
   }
-  return out + "\"";
+  return out;
 }
 
 void PrintJson(const Panel& panel) {
-  std::cout << "{\n  \"registers\": {";
-  const char* sep = "\n";
+  nlohmann::ordered_json registers = nlohmann::ordered_json::object();
   for (const RegisterDesc& r : RegisterTable()) {
-    if (!HasValue(r)) continue;
-    std::cout << sep << "    " << JsonString(RegisterId(r)) << ": " << RegisterCell(panel.image, r);
-    sep = ",\n";
+    if (HasValue(r)) registers[RegisterId(r)] = RegisterCell(panel.image, r);
   }
-  std::cout << "\n  },\n  \"controls\": {";
-  sep = "\n";
+  nlohmann::ordered_json controls = nlohmann::ordered_json::object();
   for (int id = 0; id < panel.ControlCount(); ++id) {
     const Control& c = panel.At(id);
-    std::cout << sep << "    " << JsonString(c.name) << ": ";
+    nlohmann::ordered_json& value = controls[Latin1ToUtf8(c.name)];
     switch (c.kind) {
       case FieldKind::Check:
-        std::cout << (c.checked ? 1 : 0);
+        value = c.checked ? 1 : 0;
         break;
       case FieldKind::Combo:
-        std::cout << c.option;
+        value = c.option;
         break;
       case FieldKind::Text:
-        std::cout << JsonString(c.text);
+        value = Latin1ToUtf8(c.text);
         break;
     }
-    sep = ",\n";
   }
-  std::cout << "\n  },\n  \"labels\": {";
-  sep = "\n";
-  for (const char* label : kLabelNames) {
-    std::cout << sep << "    " << JsonString(label) << ": " << JsonString(panel.Label(label));
-    sep = ",\n";
-  }
-  std::cout << "\n  }\n}\n";
+  nlohmann::ordered_json labels = nlohmann::ordered_json::object();
+  for (const char* label : kPanelLabels) labels[label] = Latin1ToUtf8(panel.Label(label));
+  const nlohmann::ordered_json document = {
+      {"registers", registers}, {"controls", controls}, {"labels", labels}};
+  std::cout << document.dump(2, ' ', true) << "\n";
 }
 
 std::string Boxes(const Panel& panel, const std::string& array, int first, int last) {

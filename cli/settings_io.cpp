@@ -93,7 +93,7 @@ bool EditOne(Panel& panel, int id, std::string_view value, std::string* error) {
       return false;
     }
   }
-  if (c.maxChars > 0 && static_cast<int>(value.size()) > c.maxChars) {
+  if (!FitsTyped(c, value.size())) {
     *error = "the box takes at most " + std::to_string(c.maxChars) + " characters";
     return false;
   }

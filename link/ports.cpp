@@ -1,49 +1,24 @@
 #include "link/ports.h"
 
+#include <QCollator>
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 namespace rfreg {
-namespace {
-
-// Compares runs of digits by their value, everything else byte by byte.
-bool NaturalLess(const std::string& a, const std::string& b) {
-  size_t i = 0;
-  size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[j]);
-    if (std::isdigit(ca) && std::isdigit(cb)) {
-      size_t ei = i;
-      size_t ej = j;
-      while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
-      while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
-      std::string_view da(a.data() + i, ei - i);
-      std::string_view db(b.data() + j, ej - j);
-      while (da.size() > 1 && da.front() == '0') da.remove_prefix(1);
-      while (db.size() > 1 && db.front() == '0') db.remove_prefix(1);
-      if (da.size() != db.size()) return da.size() < db.size();
-      if (da != db) return da < db;
-      i = ei;
-      j = ej;
-    } else {
-      if (ca != cb) return ca < cb;
-      ++i;
-      ++j;
-    }
-  }
-  return a.size() - i < b.size() - j;
-}
-
-}  // namespace
 
 std::vector<PortInfo> OrderPorts(std::vector<PortInfo> system, const PortRequest& request) {
   std::vector<PortInfo> ports;
   if (!request.onlyNamed) {
-    std::stable_sort(system.begin(), system.end(), [](const PortInfo& x, const PortInfo& y) {
-      return NaturalLess(x.name, y.name);
+    // Runs of digits compare by their value: ttyS2 before ttyS10, COM2 before COM10. One
+    // fixed collation, so the order is the same under every locale (the "C" one has no
+    // numeric mode).
+    QCollator natural(QLocale(QLocale::English, QLocale::UnitedStates));
+    natural.setNumericMode(true);
+    natural.setCaseSensitivity(Qt::CaseSensitive);
+    std::stable_sort(system.begin(), system.end(), [&](const PortInfo& x, const PortInfo& y) {
+      return natural.compare(QString::fromStdString(x.name), QString::fromStdString(y.name)) < 0;
     });
     ports = std::move(system);
   }

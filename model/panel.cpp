@@ -268,8 +268,7 @@ void Panel::TypeText(int id, std::string_view typed) {
       if (text.empty()) continue;
       text.pop_back();
     } else {
-      const int limit = controls_[static_cast<size_t>(id)].maxChars;
-      if (limit > 0 && static_cast<int>(text.size()) >= limit) continue;
+      if (!FitsTyped(controls_[static_cast<size_t>(id)], text.size() + 1)) continue;
       text += static_cast<char>(code);
     }
     SetText(id, std::move(text));

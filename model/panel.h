@@ -41,6 +41,11 @@ struct Control {
   KeyFilter filter = KeyFilter::None;
 };
 
+// Whether a box with `length` characters stays within what a user may type into it.
+inline bool FitsTyped(const Control& c, size_t length) {
+  return c.maxChars <= 0 || length <= static_cast<size_t>(c.maxChars);
+}
+
 // The field a field control edits; throws std::logic_error for other controls.
 const FieldDesc& FieldOf(const Control& c);
 

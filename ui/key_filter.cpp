@@ -66,8 +66,9 @@ bool TypingFilter::eventFilter(QObject* watched, QEvent* event) {
   }
   const int result = FilterKey(control.filter, code);
   if (result == 0) return true;
-  if (result != kBackspace && control.maxChars > 0 &&
-      edit->text().size() - edit->selectedText().size() >= control.maxChars) {
+  if (result != kBackspace &&
+      !FitsTyped(control,
+                 static_cast<size_t>(edit->text().size() - edit->selectedText().size()) + 1)) {
     return true;
   }
   if (result == code) return false;

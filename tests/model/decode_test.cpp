@@ -104,6 +104,34 @@ TEST_F(Decode, TopFieldsTakeTheBitsAboveFifteen) {
   EXPECT_EQ(Main(2), 0xFFFF);
 }
 
+// The order in which the decode sets a register's controls is the established one:
+// ascending control index, except RF CMD (its combo first) and DSSS2 (bits 14, 15 first).
+TEST_F(Decode, FieldsAreSetInTheEstablishedOrder) {
+  struct Recorder : PanelObserver {
+    const Panel* panel;
+    std::vector<std::string> names;
+    void ControlChanged(int id) override {
+      const std::string& name = panel->At(id).name;
+      if (name.find("PagePB13") != std::string::npos ||
+          name.find("PagePB15") != std::string::npos) {
+        names.push_back(name);
+      }
+    }
+  } recorder;
+  recorder.panel = &panel;
+  FileRegisters file;
+  file.FilePageBReg[13] = 0x0305;
+  file.FilePageBReg[15] = 0xFFFF;
+  panel.AddObserver(&recorder);
+  UpdateReg(panel, file);
+  panel.RemoveObserver(&recorder);
+  EXPECT_EQ(recorder.names,
+            (std::vector<std::string>{"Combo_PagePB13_8", "Text_PagePB13_0", "Check_PagePB15_14",
+                                      "Check_PagePB15_15", "Check_PagePB15_0", "Check_PagePB15_1",
+                                      "Check_PagePB15_2", "Check_PagePB15_3", "Check_PagePB15_4",
+                                      "Check_PagePB15_5", "Combo_PagePB15_6", "Text_PagePB15_8"}));
+}
+
 TEST_F(Decode, BtnCmdDecodesTwentyFourBits) {
   FileRegisters file;
   file.FilePageBReg[14] = 0x10203;

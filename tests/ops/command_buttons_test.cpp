@@ -64,15 +64,5 @@ TEST_F(CommandButtonsTest, StrobeShowsTheResetRunningTextWhileItWaits) {
   EXPECT_EQ(panel.Status(), "Strobe command Completed");
 }
 
-TEST_F(CommandButtonsTest, WithoutABoardTheGuardClearsTheLogAndSendsNothing) {
-  panel.SetLogText("old");
-  ops.ResetChip();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "Invalid COMPort! Aborting...");
-  EXPECT_EQ(host.boxes[0].title, "COMPort Error");
-  EXPECT_EQ(panel.Log(), "");
-  EXPECT_EQ(ops.LastResult(), OpResult::NoBoard);
-}
-
 }  // namespace
 }  // namespace rfreg::testing

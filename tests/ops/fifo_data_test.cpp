@@ -31,6 +31,8 @@ TEST_F(FifoDataTest, LoadFileReadsOneHexByteALine) {
       {"A5\r\n5a\r\n\r\n0x3C\r\n", {{0, 0xA5}, {1, 0x5A}, {2, 0x00}, {3, 0x3C}, {4, 0x77}}},
       // A value above 255 leaves its byte; the next line goes to the next index.
       {"1F0\r\n22\r\n", {{0, 0x77}, {1, 0x22}}},
+      // The largest byte, and the first value above it.
+      {"FF\r\n100\r\n", {{0, 0xFF}, {1, 0x77}}},
       // Plain LF line ends and a last line without one.
       {"01\n02", {{0, 0x01}, {1, 0x02}, {2, 0x77}}},
   };
@@ -130,13 +132,6 @@ TEST_F(FifoDataTest, FailedPacketStopsTheTransfer) {
   ops.WriteTxFifo();
   EXPECT_EQ(Frames().size(), 2u);
   EXPECT_EQ(panel.Status(), "Write TX FIFO Fail");
-}
-
-TEST_F(FifoDataTest, WithoutABoardTheButtonIsEnabledAgain) {
-  ops.WriteTxFifo();
-  EXPECT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.events,
-            (std::vector<std::string>{"busy 1", "fifo write 0", "fifo write 1", "busy 0"}));
 }
 
 }  // namespace

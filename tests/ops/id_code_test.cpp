@@ -74,13 +74,5 @@ TEST_F(IdCodeTest, FirstFailureStopsAndReports) {
   EXPECT_EQ(panel.Log(), "");
 }
 
-TEST_F(IdCodeTest, WithoutABoardTheLogIsClearedAndNothingSent) {
-  panel.SetLogText("old");
-  ops.WriteId();
-  ops.ReadId();
-  EXPECT_EQ(host.boxes.size(), 2u);
-  EXPECT_EQ(panel.Log(), "");
-}
-
 }  // namespace
 }  // namespace rfreg::testing

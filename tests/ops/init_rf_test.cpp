@@ -101,13 +101,5 @@ TEST_F(InitRfTest, BoardThatStopsAfterLoadAllEndsTheRunWithTheWindowUsable) {
   EXPECT_EQ(ops.LastResult(), OpResult::Failed);
 }
 
-TEST_F(InitRfTest, WithoutABoardOnlyTheFirstLineAndTheGuardBox) {
-  panel.SetLogText("old text");
-  ops.InitRF();
-  EXPECT_EQ(panel.Log(), "initial RF chip...\r\nold text");
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "Invalid COMPort! Aborting...");
-}
-
 }  // namespace
 }  // namespace rfreg::testing

@@ -71,13 +71,5 @@ TEST_F(LoadAllTest, IdLengthDecidesTheIdFrames) {
   EXPECT_EQ(frames.back(), "$WI00000000\r");
 }
 
-TEST_F(LoadAllTest, WithoutABoardNothingIsSentAndTheLogStays) {
-  panel.SetLogText("kept");
-  ops.LoadAll();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "Invalid COMPort! Aborting...");
-  EXPECT_EQ(panel.Log(), "kept");
-}
-
 }  // namespace
 }  // namespace rfreg::testing

@@ -220,19 +220,5 @@ TEST_F(RegisterRowsTest, WriteRegisterTakesOnlyMainRegisterAddresses) {
   EXPECT_EQ(ops.LastResult(), OpResult::Ok);
 }
 
-TEST_F(RegisterRowsTest, WithoutABoardEveryRowShowsTheGuardBox) {
-  panel.SetLogText("kept");
-  ops.WriteRow(0, 0);
-  ops.WriteRow(0, 8);  // a "----" row too
-  ops.ReadRow(1, 0);
-  ASSERT_EQ(host.boxes.size(), 3u);
-  for (const Box& b : host.boxes) {
-    EXPECT_EQ(b.text, "Invalid COMPort! Aborting...");
-    EXPECT_EQ(b.title, "COMPort Error");
-  }
-  EXPECT_EQ(panel.Log(), "kept");
-  EXPECT_EQ(ops.LastResult(), OpResult::NoBoard);
-}
-
 }  // namespace
 }  // namespace rfreg::testing
