@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   rfreg::cli::Context ctx;
   rfreg::cli::AddSettingsCommands(app, ctx);
   rfreg::cli::AddBoardCommands(app, ctx);
+  rfreg::cli::AddExportCommand(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
