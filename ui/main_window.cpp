@@ -25,6 +25,7 @@
 #include "ui/progress_window.h"
 #include "ui/register_frames.h"
 #include "ui/register_lists.h"
+#include "ui/settings_exchange.h"
 
 namespace rfreg::ui {
 
@@ -86,6 +87,7 @@ void MainWindow::BuildMenus() {
   open_->setObjectName("mOpen");
   saveAs_ = file->addAction("Save as");
   saveAs_->setObjectName("mSaveas");
+  AddSettingsExchange(*file, *this, panel_, *this, config_, [this] { return ops_->Busy(); });
   file->addSeparator();
   exit_ = file->addAction("Exit");
   exit_->setObjectName("mExit");
