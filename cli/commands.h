@@ -13,5 +13,6 @@ struct Context {
 
 void AddSettingsCommands(CLI::App& app, Context& ctx);  // defaults, show, set, diff
 void AddBoardCommands(CLI::App& app, Context& ctx);     // scan, write, read, load-all, ...
+void AddExportCommand(CLI::App& app, Context& ctx);     // export
 
 }  // namespace rfreg::cli

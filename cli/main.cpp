@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   rfreg::cli::AddSettingsCommands(app, ctx);
   rfreg::cli::AddBoardCommands(app, ctx);
   rfreg::cli::AddSynthCommand(app, ctx);
+  rfreg::cli::AddExportCommand(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

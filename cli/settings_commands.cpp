@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/settings_io.h"
+#include "compare/compare.h"
 
 namespace rfreg::cli {
 
@@ -125,33 +126,31 @@ void PrintText(const Panel& panel) {
   }
 }
 
-// One line per register and per control that differ.
-int PrintDiff(const Panel& a, const Panel& b) {
-  int differences = 0;
-  const auto& table = RegisterTable();
-  for (size_t reg = 0; reg < table.size(); ++reg) {
-    const RegisterDesc& r = table[reg];
-    if (!HasValue(r)) continue;
-    const int32_t va = RegisterCell(a.image, r);
-    const int32_t vb = RegisterCell(b.image, r);
-    if (va == vb) continue;
-    std::cout << r.listCaption << ": " << RegisterValueText(r, va) << " -> "
-              << RegisterValueText(r, vb) << "\n";
-    ++differences;
+// One line per register and per control that differ, or the differences as JSON;
+// the comparison is the window's Compare with. 0 when the settings are the same.
+int PrintDiff(const Panel& a, const Panel& b, bool json) {
+  const Snapshot sa = TakeSnapshot(a);
+  const Snapshot sb = TakeSnapshot(b);
+  const Comparison diff = Compare(sa, sb);
+  if (json) {
+    std::cout << ComparisonJson(diff, sa, sb);
+    return diff.Same() ? 0 : 1;
   }
-  for (int id = 0; id < a.ControlCount(); ++id) {
-    const Control& ca = a.At(id);
-    const Control& cb = b.At(id);
-    if (ca.checked == cb.checked && ca.option == cb.option && ca.text == cb.text) continue;
+  for (const RegisterDifference& d : diff.registers) {
+    std::cout << d.reg->listCaption << ": " << RegisterValueText(*d.reg, d.a) << " -> "
+              << RegisterValueText(*d.reg, d.b) << "\n";
+  }
+  for (int id : diff.controls) {
+    const Control& ca = sa.controls[static_cast<size_t>(id)];
+    const Control& cb = sb.controls[static_cast<size_t>(id)];
     std::string where = ca.name;
     if (ca.role == ControlRole::Field) {
-      const RegisterDesc& r = table[static_cast<size_t>(ca.reg)];
+      const RegisterDesc& r = RegisterTable()[static_cast<size_t>(ca.reg)];
       where = RegisterId(r) + "." + FieldShortName(FieldOf(ca)) + " (" + ca.name + ")";
     }
     std::cout << where << ": " << ControlText(ca) << " -> " << ControlText(cb) << "\n";
-    ++differences;
   }
-  return differences;
+  return diff.Same() ? 0 : 1;
 }
 
 struct SettingsArgs {
@@ -240,11 +239,12 @@ void AddSettingsCommands(CLI::App& app, Context& ctx) {
       app.add_subcommand("diff", "print the registers and fields in which two .cfg files differ");
   diff->add_option("A", args->file, "first settings file")->required();
   diff->add_option("B", args->other, "second settings file")->required();
+  diff->add_flag("--json", args->json, "print the differences as one JSON object");
   diff->callback([&ctx, args] {
     Settings a;
     Settings b;
     if (!Load(ctx, a, args->file) || !Load(ctx, b, args->other)) return;
-    ctx.exitCode = PrintDiff(a.panel, b.panel) == 0 ? 0 : 1;
+    ctx.exitCode = PrintDiff(a.panel, b.panel, args->json);
   });
 }
 

@@ -26,6 +26,7 @@
 #include "ui/qt_text.h"
 #include "ui/register_frames.h"
 #include "ui/register_lists.h"
+#include "ui/settings_exchange.h"
 
 namespace rfreg::ui {
 
@@ -83,6 +84,7 @@ void MainWindow::BuildMenus() {
   open_->setObjectName("mOpen");
   saveAs_ = file->addAction("Save as");
   saveAs_->setObjectName("mSaveas");
+  AddSettingsExchange(*file, *this, panel_, *this, config_, [this] { return ops_->Busy(); });
   file->addSeparator();
   exit_ = file->addAction("Exit");
   exit_->setObjectName("mExit");

@@ -7,7 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "model/startup.h"
+#include "synth/synth.h"
 #include "ui/about_dialog.h"
+#include "ui/compare_dialog.h"
+#include "ui/export_dialog.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
 
@@ -57,6 +61,17 @@ bool SaveFrequencyWarnings(MainWindow& window, const QDir& dir, QString* error) 
   return ok;
 }
 
+// Settings that differ from the start-up ones in a field, a frequency and the ID code.
+Snapshot OtherSettings() {
+  Panel other;
+  AttachCalculator(other);
+  StartUp(other);
+  other.SetOption(other.Id("Combo_RX1_7"), 6);
+  other.SetText(other.Id("RF_freq_0"), "433.92");
+  other.SetText(other.Id("Text_IDcode_7"), "12");
+  return TakeSnapshot(other);
+}
+
 }  // namespace
 
 bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
@@ -89,6 +104,16 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   about.show();
   ok = ok && Save(about, dir, "about", error);
   about.hide();
+
+  ExportDialog exportDialog(panel, window, ".", &window);
+  exportDialog.show();
+  ok = ok && Save(exportDialog, dir, "export", error);
+  exportDialog.hide();
+
+  CompareDialog compare(panel, OtherSettings(), "other.cfg", &window);
+  compare.show();
+  ok = ok && Save(compare, dir, "compare", error);
+  compare.hide();
 
   ProgressWindow& progress = window.progressWindow();
   progress.SetPercent(60);

@@ -1,6 +1,6 @@
 // Pictures of the main window for layout review: the start-up view, every
-// register frame, both command tabs (the calculator also with warnings), the
-// About box and the progress window.
+// register frame, both command tabs (the calculator also with warnings), the Export
+// and Compare dialogs, the About box and the progress window.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/field_rows.h"
+
+#include <cmath>
+
+#include "model/text.h"
+
+namespace rfreg {
+namespace {
+
+// What the control holds as a number; a box that holds no number gives 0, as the
+// field editing rule reads it.
+int64_t ControlNumber(const Control& c) {
+  switch (c.kind) {
+    case FieldKind::Check:
+      return c.checked ? 1 : 0;
+    case FieldKind::Combo:
+      return c.option;
+    case FieldKind::Text:
+      break;
+  }
+  return static_cast<int64_t>(std::trunc(LeadingNumber(c.text)));
+}
+
+std::string ShownText(const Control& c, const FieldDesc& f) {
+  switch (c.kind) {
+    case FieldKind::Check:
+      return c.checked ? "1" : "0";
+    case FieldKind::Combo:
+      return f.options.at(static_cast<size_t>(c.option));
+    case FieldKind::Text:
+      break;
+  }
+  return c.text;
+}
+
+}  // namespace
+
+std::string FieldBits(const FieldDesc& f) {
+  if (f.split != Split::None) {
+    // "b[15][8:7]" -> "15,8:7"
+    std::string out;
+    for (char ch : f.bitLabel) {
+      if (ch == 'b' || ch == '[') continue;
+      out += ch == ']' ? ',' : ch;
+    }
+    if (!out.empty() && out.back() == ',') out.pop_back();
+    return out;
+  }
+  if (f.hi == f.lo) return DecimalText(f.hi);
+  return DecimalText(f.hi) + ":" + DecimalText(f.lo);
+}
+
+std::vector<FieldRow> FieldRows(const Snapshot& s) {
+  std::vector<FieldRow> rows;
+  const auto& table = RegisterTable();
+  for (const Control& c : s.controls) {
+    if (c.role != ControlRole::Field) continue;
+    const RegisterDesc& r = table.at(static_cast<size_t>(c.reg));
+    const FieldDesc& f = r.fields.at(static_cast<size_t>(c.field));
+    // A field in one run is read from the register, which is what the chip gets; the
+    // parts of a split field meet only in its control.
+    int64_t value = ControlNumber(c);
+    if (f.split == Split::None) {
+      const int64_t mask = (int64_t{1} << (f.hi - f.lo + 1)) - 1;
+      value = (static_cast<int64_t>(s.Value(r)) >> f.lo) & mask;
+    }
+    rows.push_back({&r, &f, c.name, FieldShortName(f), FieldBits(f), value, ShownText(c, f)});
+  }
+  return rows;
+}
+
+std::string ControlValueText(const Control& c) {
+  switch (c.kind) {
+    case FieldKind::Check:
+      return c.checked ? "1" : "0";
+    case FieldKind::Combo:
+      return DecimalText(c.option) + " \"" + FieldOf(c).options.at(static_cast<size_t>(c.option)) +
+             "\"";
+    case FieldKind::Text:
+      break;
+  }
+  return c.text;
+}
+
+std::string RegisterValueText(const RegisterDesc& r, int32_t value) {
+  if (auto hex = HexValueText(value, ValueDigits(r))) return "0x" + *hex;
+  return DecimalText(value);
+}
+
+std::string Utf8FromLatin1(const std::string& text) {
+  std::string out;
+  for (unsigned char ch : text) {
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else {
+      out += static_cast<char>(0xC0 | (ch >> 6));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace rfreg

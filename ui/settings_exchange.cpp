@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/settings_exchange.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "compare/compare.h"
+#include "ops/file_menu.h"
+#include "ui/compare_dialog.h"
+#include "ui/export_dialog.h"
+
+namespace rfreg::ui {
+namespace {
+
+const std::string& InitialFolder(ConfigState& config) {
+  if (config.initialFolder.empty()) config.initialFolder = ProgramFolder();
+  return config.initialFolder;
+}
+
+}  // namespace
+
+void AddSettingsExchange(QMenu& file, QWidget& window, Panel& panel, Host& host,
+                         ConfigState& config, std::function<bool()> busy) {
+  QAction* exportAction = file.addAction("Export...");
+  exportAction->setObjectName("mExport");
+  QAction* compare = file.addAction("Compare with...");
+  compare->setObjectName("mCompare");
+  QObject::connect(exportAction, &QAction::triggered, &window, [&, busy] {
+    if (!busy()) ExportSettings(window, panel, host, config);
+  });
+  QObject::connect(compare, &QAction::triggered, &window, [&, busy] {
+    if (!busy()) CompareWithFile(window, panel, host, config);
+  });
+}
+
+void ExportSettings(QWidget& window, const Panel& panel, Host& host, ConfigState& config) {
+  ExportDialog dialog(panel, host, InitialFolder(config), &window);
+  dialog.exec();
+}
+
+void CompareWithFile(QWidget& window, Panel& panel, Host& host, ConfigState& config) {
+  FileDialogRequest request;
+  request.title = "Compare with";
+  request.filter = kConfigFilter;
+  request.initialFolder = InitialFolder(config);
+  request.fileName = config.dialogFileName;
+  const std::optional<std::string> path = host.FileDialog(request);
+  if (!path) return;
+  Snapshot file;
+  std::string error;
+  if (!ReadSettingsFile(*path, file, &error)) {
+    host.MessageBox(error, kLabelName, MsgIcon::Critical, MsgButtons::Ok);
+    return;
+  }
+  CompareDialog dialog(panel, std::move(file), QFileInfo(QString::fromStdString(*path)).fileName(),
+                       &window);
+  dialog.exec();
+}
+
+}  // namespace rfreg::ui
