@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/startup_settings.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,7 +49,8 @@ class SettingsCli : public ::testing::Test {
  protected:
   SettingsCli() {
     dir = fs::temp_directory_path() /
-          ("rfreg_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("rfreg_cli_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -78,26 +81,14 @@ TEST_F(SettingsCli, DefaultsWritesTheStartUpFile) {
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
   const std::vector<std::string> lines = Lines(text, "\r\n");
   ASSERT_EQ(lines.size(), 124u);
-  const std::vector<std::string> first27 = {
-      "12.8,12", "12.8,12", "433.2,432", "00", "00",   "00", "00", "00", "00",
-      "00",      "00",      "32",        "33", "55296", "0",  "1568", "36", "0",
-      "0",       "0",       "0",         "6288", "20491", "0", "2",  "0",  "0"};
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 27), first27);
-  const std::vector<std::string> pageA = {"5440", "0", "0", "0", "0", "0", "0", "0",
-                                          "0",    "0", "0", "0", "0", "16447", "4741", "0"};
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 27, lines.begin() + 43), pageA);
-  std::vector<std::string> pageB(32, "0");
-  pageB[0] = "55";
-  pageB[3] = "6144";
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 43, lines.begin() + 75), pageB);
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 75, lines.end()), std::vector<std::string>(49, "00"));
+  EXPECT_EQ(lines, rfreg::testing::StartupFileLines());
 }
 
 TEST_F(SettingsCli, SetThenShowGivesTheEditedValues) {
   ASSERT_EQ(Cli({"defaults", "-o", Path("d.cfg")}).code, 0);
   const Outcome set = Cli({"set", Path("d.cfg"), "0a.eth=5", "Check_PLL4_14=1", "PA0E.PML=16 BYTE",
-                       "Text_ADC_0=300", "compare_freq_1=6", "Text_IDcode_7=a5", "PB0E.Long_Button=1",
-                       "PA0E.WS=0", "-o", Path("e.cfg")});
+                           "Text_ADC_0=300", "compare_freq_1=6", "Text_IDcode_7=a5",
+                           "PB0E.Long_Button=1", "PA0E.WS=0", "-o", Path("e.cfg")});
   ASSERT_EQ(set.code, 0) << set.err;
   EXPECT_EQ(set.out + set.err, "");
 
@@ -133,12 +124,15 @@ TEST_F(SettingsCli, SetThenShowGivesTheEditedValues) {
   ASSERT_EQ(json.code, 0) << json.err;
   for (const char* entry :
        {"{\n  \"registers\": {\n    \"00\": 32,\n    \"01\": 33,\n", "    \"0A\": 39056,\n",
-        "    \"PA0E\": 32772,\n", "    \"PB0E\": 65536,\n", "    \"PB14\": 0\n  },\n  \"controls\": {\n",
-        "    \"Check_PLL4_14\": 1,\n", "    \"Combo_RX1_7\": 5,\n", "    \"Text_SDR\": \"0\",\n",
-        "    \"Text_ADC_0\": \"255\",\n", "    \"crystal_freq_0\": \"12.8\",\n", "    \"Text_IDcode_7\": \"A5\",\n",
+        "    \"PA0E\": 32772,\n", "    \"PB0E\": 65536,\n",
+        "    \"PB14\": 0\n  },\n  \"controls\": {\n", "    \"Check_PLL4_14\": 1,\n",
+        "    \"Combo_RX1_7\": 5,\n", "    \"Text_SDR\": \"0\",\n", "    \"Text_ADC_0\": \"255\",\n",
+        "    \"crystal_freq_0\": \"12.8\",\n", "    \"Text_IDcode_7\": \"A5\",\n",
         "    \"Text_PagePB9_15\": \"00\",\n",
-        "  \"labels\": {\n    \"rcounter_0\": \"1\",\n    \"ncounter_0\": \"33.84375\",\n    \"rcounter_1\": \"2\",\n"
-        "    \"ncounter_1\": \"72\",\n    \"lbl_TxDevFreq_0\": \"50\",\n    \"lbl_FIFO_0\": \"Byte count=64\",\n"
+        "  \"labels\": {\n    \"rcounter_0\": \"1\",\n    \"ncounter_0\": \"33.84375\",\n    "
+        "\"rcounter_1\": \"2\",\n"
+        "    \"ncounter_1\": \"72\",\n    \"lbl_TxDevFreq_0\": \"50\",\n    \"lbl_FIFO_0\": \"Byte "
+        "count=64\",\n"
         "    \"caption\": \"Korvath_20210413[ e.cfg ]\"\n  }\n}\n"}) {
     EXPECT_NE(json.out.find(entry), std::string::npos) << entry;
   }
@@ -148,7 +142,10 @@ TEST_F(SettingsCli, SetThenShowGivesTheEditedValues) {
 }
 
 TEST_F(SettingsCli, SetWithoutEditsSavesTheSameBytes) {
-  ASSERT_EQ(Cli({"set", "--defaults", "RF_freq_0=868.3", "Text_PagePB12_16=7f", "-o", Path("a.cfg")}).code, 0);
+  ASSERT_EQ(
+      Cli({"set", "--defaults", "RF_freq_0=868.3", "Text_PagePB12_16=7f", "-o", Path("a.cfg")})
+          .code,
+      0);
   ASSERT_EQ(Cli({"set", Path("a.cfg"), "-o", Path("b.cfg")}).code, 0);
   EXPECT_EQ(Slurp(Path("b.cfg")), Slurp(Path("a.cfg")));
   const std::vector<std::string> lines = Lines(Slurp(Path("a.cfg")), "\r\n");
@@ -159,7 +156,10 @@ TEST_F(SettingsCli, SetWithoutEditsSavesTheSameBytes) {
 
 TEST_F(SettingsCli, DiffListsWhatDiffers) {
   ASSERT_EQ(Cli({"defaults", "-o", Path("a.cfg")}).code, 0);
-  ASSERT_EQ(Cli({"set", "--defaults", "0C.RTH=171", "Combo_RX1_7=6 ", "Text_IDcode_0=1", "-o", Path("b.cfg")}).code, 0);
+  ASSERT_EQ(Cli({"set", "--defaults", "0C.RTH=171", "Combo_RX1_7=6 ", "Text_IDcode_0=1", "-o",
+                 Path("b.cfg")})
+                .code,
+            0);
   const Outcome same = Cli({"diff", Path("a.cfg"), Path("a.cfg")});
   EXPECT_EQ(same.code, 0);
   EXPECT_EQ(same.out, "");
@@ -181,21 +181,33 @@ TEST_F(SettingsCli, ErrorsWriteNothingAndExitWithTwo) {
   };
   const std::string out = Path("out.cfg");
   const std::vector<Case> cases = {
-      {{"set", "--defaults", "Check_Nothing_3=1", "-o", out}, "unknown control \"Check_Nothing_3\""},
-      {{"set", "--defaults", "Check_PLL4_14=yes", "-o", out}, "Check_PLL4_14: a check box takes 0 or 1, not \"yes\""},
+      {{"set", "--defaults", "Check_Nothing_3=1", "-o", out},
+       "unknown control \"Check_Nothing_3\""},
+      {{"set", "--defaults", "Check_PLL4_14=yes", "-o", out},
+       "Check_PLL4_14: a check box takes 0 or 1, not \"yes\""},
       {{"set", "--defaults", "0A.ETH=8", "-o", out}, "0A.ETH: option 8 is out of range (0-7)"},
       {{"set", "--defaults", "0B.DCV=1", "0F.NOPE=1", "-o", out},
-       "register 0F has no field \"NOPE\" (fields: DFCD VBS SWT RSSC VCC CCE WWSE FMT FMS CER PLLE TRSR TRER VBC FBC ADCM)"},
-      {{"set", "--defaults", "FF.ETH=1", "-o", out}, "unknown register \"FF\" (use 00-0F, PA00-PA0F, PB00-PB14)"},
-      {{"set", "--defaults", "Text_IDcode_7=G1", "-o", out}, "Text_IDcode_7: the box does not take the character 'G'"},
-      {{"set", "--defaults", "Text_IDcode_7=123", "-o", out}, "Text_IDcode_7: the box takes at most 2 characters"},
-      {{"set", "--defaults", "crystal_freq_0=-12", "-o", out}, "crystal_freq_0: the box does not take the character '-'"},
-      {{"set", "--defaults", "Text_SDR", "-o", out}, "\"Text_SDR\" is not an edit: use CONTROL=VALUE or REG.FIELD=VALUE"},
+       "register 0F has no field \"NOPE\" (fields: DFCD VBS SWT RSSC VCC CCE WWSE FMT FMS CER PLLE "
+       "TRSR TRER VBC FBC ADCM)"},
+      {{"set", "--defaults", "FF.ETH=1", "-o", out},
+       "unknown register \"FF\" (use 00-0F, PA00-PA0F, PB00-PB14)"},
+      {{"set", "--defaults", "Text_IDcode_7=G1", "-o", out},
+       "Text_IDcode_7: the box does not take the character 'G'"},
+      {{"set", "--defaults", "Text_IDcode_7=123", "-o", out},
+       "Text_IDcode_7: the box takes at most 2 characters"},
+      {{"set", "--defaults", "crystal_freq_0=-12", "-o", out},
+       "crystal_freq_0: the box does not take the character '-'"},
+      {{"set", "--defaults", "Text_SDR", "-o", out},
+       "\"Text_SDR\" is not an edit: use CONTROL=VALUE or REG.FIELD=VALUE"},
       {{"set", "-o", out}, "set: give FILE or --defaults"},
-      {{"set", Path("missing.cfg"), "-o", out}, "Cannot open \"" + Path("missing.cfg") + "\": No such file or directory"},
-      {{"show", Path("missing.cfg")}, "Cannot open \"" + Path("missing.cfg") + "\": No such file or directory"},
-      {{"diff", Path("d.cfg"), Path("missing.cfg")}, "Cannot open \"" + Path("missing.cfg") + "\": No such file or directory"},
-      {{"defaults", "-o", Path("d.cfg/x.cfg")}, "Cannot save \"" + Path("d.cfg/x.cfg") + "\": Not a directory"},
+      {{"set", Path("missing.cfg"), "-o", out},
+       "Cannot open \"" + Path("missing.cfg") + "\": No such file or directory"},
+      {{"show", Path("missing.cfg")},
+       "Cannot open \"" + Path("missing.cfg") + "\": No such file or directory"},
+      {{"diff", Path("d.cfg"), Path("missing.cfg")},
+       "Cannot open \"" + Path("missing.cfg") + "\": No such file or directory"},
+      {{"defaults", "-o", Path("d.cfg/x.cfg")},
+       "Cannot save \"" + Path("d.cfg/x.cfg") + "\": Not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

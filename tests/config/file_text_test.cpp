@@ -2,33 +2,15 @@
 #include <vector>
 
 #include "config_fixture.h"
+#include "tests/support/startup_settings.h"
 
 namespace rfreg {
 namespace {
 
 using FileText = StartedPanel;
 
-std::vector<std::string> Repeat(const std::string& line, int n) {
-  return std::vector<std::string>(static_cast<size_t>(n), line);
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 TEST_F(FileText, StartUpSettingsGiveTheKnownFile) {
-  const std::vector<std::string> expected =
-      std::vector<std::string>{"12.8,12", "12.8,12", "433.2,432"} + Repeat("00", 8) +
-      // main registers 0x00-0x0F
-      std::vector<std::string>{"32", "33", "55296", "0",     "1568", "36", "0", "0",
-                               "0",  "0",  "6288",  "20491", "0",    "2",  "0", "0"} +
-      // Page A 0-15: TX I, FIFO (FEP 63, FPM 1), CODE (PML 1, IDL 1, seed 0x25)
-      std::vector<std::string>{"5440"} + Repeat("0", 12) +
-      std::vector<std::string>{"16447", "4741", "0"} +
-      // Page B cells 0-31
-      std::vector<std::string>{"55", "0", "0", "6144"} + Repeat("0", 28) +
-      Repeat("00", 16 + 16 + 17);
+  const std::vector<std::string>& expected = testing::StartupFileLines();
   ASSERT_EQ(expected.size(), 124u);
   EXPECT_EQ(ConfigFileText(panel), CrLf(expected));
 

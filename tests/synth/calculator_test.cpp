@@ -6,6 +6,7 @@
 
 #include "model/startup.h"
 #include "synth/synth.h"
+#include "tests/support/startup_settings.h"
 
 namespace rfreg {
 namespace {
@@ -58,11 +59,13 @@ TEST_F(Calculator, StartUpRegisterValues) {
                                          "[0E] Calibration\t0x0000",  "[0F] Mode control\t0x0000",
                                          "ID Code & FIFO Control"};
   EXPECT_EQ(panel.List(0).rows, main);
-  const std::array<int32_t, 16> pageA = {0x1540, 0, 0, 0, 0, 0,      0,      0,
-                                         0,      0, 0, 0, 0, 0x403F, 0x1285, 0};
-  for (size_t p = 0; p < pageA.size(); ++p) EXPECT_EQ(panel.image.PageAReg[p], pageA[p]) << p;
+  using testing::StartupCell;
+  for (size_t a = 0; a < 16; ++a)
+    EXPECT_EQ(panel.image.MainReg[a], StartupCell(testing::kStartupMainLine, a)) << a;
+  for (size_t p = 0; p < 16; ++p)
+    EXPECT_EQ(panel.image.PageAReg[p], StartupCell(testing::kStartupPageALine, p)) << p;
   for (size_t p = 0; p < 32; ++p)
-    EXPECT_EQ(panel.image.PageBReg[p], p == 0 ? 0x37 : p == 3 ? 0x1800 : 0) << p;
+    EXPECT_EQ(panel.image.PageBReg[p], StartupCell(testing::kStartupPageBLine, p)) << p;
 }
 
 TEST(LabelNumber, FifteenSignificantDigitsWithoutTrailingZeros) {

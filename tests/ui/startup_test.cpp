@@ -26,52 +26,36 @@ TEST_F(StartUpTest, CaptionAndFixedSize) {
   EXPECT_EQ(window->statusBar()->objectName().toStdString(), "StatusBar1");
 }
 
-TEST_F(StartUpTest, RegisterListsShowCaptionsValuesAndMarkers) {
-  struct Case {
-    int list, group, row;
-    const char* text;
-  };
-  const Case cases[] = {
-      {1, 0, 0, "[00] System clock\t0x0020"},
-      {1, 0, 1, "[01] PLL I\t0x0021"},
-      {1, 0, 2, "[02] PLL II\t0xD800"},
-      {1, 0, 4, "[04] PLL IV\t0x0620"},
-      {1, 0, 5, "[05] PLL V\t0x0024"},
-      {1, 0, 8, "[08] PageA 0~15"},
-      {1, 0, 10, "[0A] Rx I\t0x1890"},
-      {1, 0, 11, "[0B] Rx II\t0x500B"},
-      {1, 0, 13, "[0D] Pin control\t0x0002"},
-      {1, 0, 16, "ID Code & FIFO Control"},
-      {1, 1, 0, "[PA00] TX I\t0x1540"},
-      {1, 1, 13, "[PA0D] FIFO\t0x403F"},
-      {1, 2, 0, "[PB00] TX II\t0x0037"},
-      {1, 2, 3, "[PB03] ACK\t0x1800"},
-      {1, 2, 9, "[PB09] CCM2"},
-      {1, 2, 14, "[PB0E] BTN_CMD      0x000000"},
-      {3, 0, 0, "Load"},
-      {3, 0, 8, "----"},
-      {4, 0, 0, "Read"},
-      {4, 0, 1, "----"},
-      {4, 2, 14, "Read"},
-      {4, 2, 20, "----"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Row(c.list, c.group, c.row), c.text)
-        << "List" << c.list << "_" << c.group << " row " << c.row;
+// The lists, labels and boxes render the Panel: every row, label and text box shows
+// exactly what the core holds (the core's own tests say what that is).
+TEST_F(StartUpTest, ListsShowThePanelsRows) {
+  for (int group = 0; group < 3; ++group) {
+    const ListGroup& rows = panel.List(group);
+    for (size_t row = 0; row < rows.rows.size(); ++row) {
+      const int r = static_cast<int>(row);
+      EXPECT_EQ(Row(1, group, r), rows.rows[row]) << "List1_" << group << " row " << row;
+      EXPECT_EQ(Row(3, group, r), rows.write[row]) << "List3_" << group << " row " << row;
+      EXPECT_EQ(Row(4, group, r), rows.read[row]) << "List4_" << group << " row " << row;
+    }
   }
 }
 
-TEST_F(StartUpTest, LabelsAndCalculator) {
-  EXPECT_EQ(Text("lbl_FIFO_0"), "Byte count=64");
-  EXPECT_EQ(Text("rcounter_0"), "1");
-  EXPECT_EQ(Text("ncounter_0"), "33.84375");
-  EXPECT_EQ(Text("rcounter_1"), "1");
-  EXPECT_EQ(Text("ncounter_1"), "36");
-  EXPECT_EQ(Text("lbl_TxDevFreq_0"), "100");
-  EXPECT_EQ(Text("RF_freq_0"), "433.2");
-  EXPECT_EQ(Text("Text_IP_0"), "33");
-  EXPECT_EQ(Text("Text_IDcode_7"), "00");
-  EXPECT_EQ(Get<QPlainTextEdit>("Text_list")->toPlainText().toStdString(), " ");
+TEST_F(StartUpTest, LabelsAndBoxesShowThePanelsTexts) {
+  for (const auto& [name, text] : panel.Labels()) {
+    // The caption is the window's title, not a widget.
+    if (name == "caption") {
+      EXPECT_EQ(window->windowTitle().toStdString(), text);
+      continue;
+    }
+    EXPECT_EQ(Text(QString::fromStdString(name)), text) << name;
+  }
+  for (int id = 0; id < panel.ControlCount(); ++id) {
+    const Control& c = panel.At(id);
+    if (c.kind == FieldKind::Text) {
+      EXPECT_EQ(Text(QString::fromStdString(c.name)), c.text) << c.name;
+    }
+  }
+  EXPECT_EQ(Get<QPlainTextEdit>("Text_list")->toPlainText().toStdString(), panel.Log());
 }
 
 TEST_F(StartUpTest, TabsAndFrameInFront) {
