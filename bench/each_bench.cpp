@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli load-all --each on eight boards (rfreg-sim at 57600 baud each) against
 // the same command on one board: the boards run side by side, so eight should cost
-// little more than one. Whole program runs, start-up included, median of kRuns.
+// little more than one. Whole program runs, start-up included; the median of kRuns
+// ratios of runs taken by turns.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kBoards = 8;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr double kTarget = 1.2;
 
 // Seconds one rfreg-cli run takes; negative when it failed.
@@ -44,15 +45,9 @@ double TimedRun(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-double Median(const std::vector<std::string>& args) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const double t = TimedRun(args);
-    if (t < 0) return -1;
-    times.push_back(t);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -70,13 +65,23 @@ int main() {
     each.push_back("--port");
     each.push_back(boards.back()->Path());
   }
-  const double one = Median({"load-all", "--port", boards.front()->Path()});
-  const double all = Median(each);
-  if (one < 0 || all < 0) {
-    std::fprintf(stderr, "each_bench: a load-all run failed\n");
-    return 2;
+  // One board and all boards by turns, so that the load of a shared machine weighs
+  // on both alike.
+  std::vector<double> ones, alls, ratios;
+  for (int i = 0; i < kRuns; ++i) {
+    const double one = TimedRun({"load-all", "--port", boards.front()->Path()});
+    const double all = TimedRun(each);
+    if (one < 0 || all < 0) {
+      std::fprintf(stderr, "each_bench: a load-all run failed\n");
+      return 2;
+    }
+    ones.push_back(one);
+    alls.push_back(all);
+    ratios.push_back(all / one);
   }
-  const double ratio = all / one;
+  const double one = Median(ones);
+  const double all = Median(alls);
+  const double ratio = Median(ratios);
   std::printf(
       "each_bench: rfreg-cli load-all, rfreg-sim at 57600 baud, median of %d runs\n"
       "one board %7.1f ms\n%d boards (--each) %7.1f ms  ratio %.3f  target <= %.1f  %s\n",
