@@ -2,6 +2,8 @@
 #include "cli/board_qt.h"
 
 #include <QCoreApplication>
+#include <QThread>
+#include <memory>
 
 namespace rfreg::cli {
 
@@ -10,6 +12,15 @@ void EnsureQtApplication() {
   static char name[] = "rfreg-cli";
   static char* argv[] = {name, nullptr};
   if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+}
+
+void RunOnThreads(const std::vector<std::function<void()>>& jobs) {
+  std::vector<std::unique_ptr<QThread>> threads;
+  for (const auto& job : jobs) {
+    threads.emplace_back(QThread::create(job));
+    threads.back()->start();
+  }
+  for (auto& thread : threads) thread->wait();
 }
 
 }  // namespace rfreg::cli

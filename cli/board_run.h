@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,20 +19,27 @@ struct BoardArgs {
   bool sim = false;                // --sim: an in-process simulated board
   std::string config;              // --config FILE
   std::string trace;               // --trace FILE
+  bool each = false;               // --each: the command on every named board at once
+  bool json = false;               // --json: one JSON object per board
 };
 
-// Adds --port, --sim and --trace (and --config when `withConfig`).
+// Adds --port, --sim, --trace, --each and --json (and --config when `withConfig`).
 void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig);
 
 // Runs `operation` on a found board. Exit code 0 when it succeeded, 1 when the board
 // refused or did not answer (or none was found), 2 for a usage or file error (`prepare`
 // may report one by returning false after calling Fail).
+// With --each, on every named board at once, each on its own thread (see board_each.h).
+// `report`, when given, is the command's own JSON for --json, taken after a run on a
+// found board; its members join the board's object.
 using Operation = std::function<void(Operations&)>;
 using Prepare = std::function<bool(Operations&)>;
+using Report = std::function<nlohmann::ordered_json(Operations&)>;
 void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare,
-                     const Operation& operation);
+                     const Operation& operation, const Report& report = {});
 
-// Only Auto Scan: prints the port where a board answered.
+// Only Auto Scan: prints the port where a board answered (with --each: on which of
+// the named ports a board answered).
 void RunScan(Context& ctx, const BoardArgs& args);
 
 // The name the in-process simulated board is scanned under.

@@ -159,6 +159,7 @@ QWidget* CommandTabs::BuildStrobeTab() {
   portRow->addWidget(ports_);
   portRow->addWidget(MakeCommandButton("Cmd_AutoScan", frame));
   portRow->addStretch(1);
+  portRow_ = portRow;
   grid->addLayout(portRow, 0, 0, 1, 4);
 
   for (int i = 0; i < 8; ++i) {

@@ -10,6 +10,7 @@
 #include "synth/synth_working_display.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLayout;
 
 namespace rfreg::ui {
@@ -22,6 +23,8 @@ class CommandTabs : public QTabWidget {
 
   void SelectionChanged();
   QComboBox* PortList() const { return ports_; }
+  // The port list, Auto Scan and what else works on the ports.
+  QHBoxLayout* PortRow() const { return portRow_; }
   // The calculator grid of the "Frequency Setup" tab.
   QWidget* Calculator() const { return calculator_; }
 
@@ -34,6 +37,7 @@ class CommandTabs : public QTabWidget {
   Panel& panel_;
   SynthWorkingDisplay working_;
   QComboBox* ports_ = nullptr;
+  QHBoxLayout* portRow_ = nullptr;
   QWidget* calculator_ = nullptr;
   bool syncing_ = false;
 };

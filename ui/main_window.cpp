@@ -22,6 +22,7 @@
 #include "ui/command_tabs.h"
 #include "ui/control_binder.h"
 #include "ui/file_filter.h"
+#include "ui/network_ports.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
 #include "ui/register_frames.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   progress_->hide();
   ConnectCommands();
   FillPortList();
+  AttachNetworkPorts(*commandTabs_, ports_.ports, [this] { FillPortList(); });
   LogChanged();
   panel_.AddObserver(this);
   // The window takes the size its contents need, and keeps it.

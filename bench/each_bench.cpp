@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// rfreg-cli load-all --each on eight boards (rfreg-sim at 57600 baud each) against
+// the same command on one board: the boards run side by side, so eight should cost
+// little more than one. Whole program runs, start-up included; the median of kRuns
+// ratios of runs taken by turns.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/sim_process.h"
+
+namespace {
+
+constexpr int kBoards = 8;
+constexpr int kRuns = 7;
+constexpr double kTarget = 1.2;
+
+// Seconds one rfreg-cli run takes; negative when it failed.
+double TimedRun(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {RFREG_CLI_PROGRAM};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, all[0].c_str(), &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  std::vector<std::unique_ptr<rfreg::testing::SimProcess>> boards;
+  std::vector<std::string> each = {"load-all", "--each"};
+  for (int i = 0; i < kBoards; ++i) {
+    boards.push_back(std::make_unique<rfreg::testing::SimProcess>(
+        RFREG_SIM_PROGRAM, std::vector<std::string>{"--baud", "57600"}));
+    if (boards.back()->Path().empty()) {
+      std::fprintf(stderr, "each_bench: rfreg-sim did not start\n");
+      return 2;
+    }
+    each.push_back("--port");
+    each.push_back(boards.back()->Path());
+  }
+  // One board and all boards by turns, so that the load of a shared machine weighs
+  // on both alike.
+  std::vector<double> ones, alls, ratios;
+  for (int i = 0; i < kRuns; ++i) {
+    const double one = TimedRun({"load-all", "--port", boards.front()->Path()});
+    const double all = TimedRun(each);
+    if (one < 0 || all < 0) {
+      std::fprintf(stderr, "each_bench: a load-all run failed\n");
+      return 2;
+    }
+    ones.push_back(one);
+    alls.push_back(all);
+    ratios.push_back(all / one);
+  }
+  const double one = Median(ones);
+  const double all = Median(alls);
+  const double ratio = Median(ratios);
+  std::printf(
+      "each_bench: rfreg-cli load-all, rfreg-sim at 57600 baud, median of %d runs\n"
+      "one board %7.1f ms\n%d boards (--each) %7.1f ms  ratio %.3f  target <= %.1f  %s\n",
+      kRuns, one * 1000, kBoards, all * 1000, ratio, kTarget, ratio <= kTarget ? "met" : "MISSED");
+  return ratio <= kTarget ? 0 : 1;
+}

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/board_session.h"
+
+#include <chrono>
+
+#include "cli/board_qt.h"
+#include "link/open_link.h"
+#include "link/ports.h"
+#include "link/sim_link.h"
+#include "model/text.h"
+
+namespace rfreg::cli {
+namespace {
+
+std::string Escaped(const Bytes& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (uint8_t b : bytes) {
+    if (b >= 0x21 && b <= 0x7E) {
+      out += static_cast<char>(b);
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+MsgResult CliHost::MessageBox(const std::string& text, const std::string& title, MsgIcon icon,
+                              MsgButtons buttons) {
+  messages_ << text << "\n";
+  return QuietHost::MessageBox(text, title, icon, buttons);
+}
+
+BoardSession::BoardSession(const BoardArgs& args, std::ostream& messages)
+    : args_(args), messages_(messages), host_(messages), ops_(settings_.panel, host_) {}
+
+bool BoardSession::Prepare(Context& ctx) {
+  std::string error;
+  if (!LoadSettings(settings_, args_.config, &error)) {
+    Fail(ctx, error);
+    return false;
+  }
+  if (!args_.trace.empty()) {
+    trace_.open(args_.trace, std::ios::binary | std::ios::trunc);
+    if (!trace_) {
+      Fail(ctx, "cannot write the trace file " + args_.trace);
+      return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ops_.protocol().SetTrace([this, start](TraceDirection d, const Bytes& bytes) {
+      const std::chrono::duration<double, std::milli> t = std::chrono::steady_clock::now() - start;
+      trace_ << FixedText(t.count(), 3) << (d == TraceDirection::Sent ? " > " : " < ")
+             << Escaped(bytes) << "\n";
+      trace_.flush();
+    });
+  }
+  return true;
+}
+
+bool BoardSession::Scan() {
+  std::vector<std::string> ports = args_.ports;
+  if (args_.sim) {
+    board_ = std::make_unique<sim::Board>();
+    ports.push_back(kSimPortName);
+  }
+  if (ports.empty()) {
+    EnsureQtApplication();
+    ports = PortNames(ListPorts(PortRequest{}));
+  }
+  ops_.AutoScan(ports, [this](const std::string& name) -> std::unique_ptr<SerialLink> {
+    if (board_ && name == kSimPortName) {
+      auto link = std::make_unique<SimLink>(*board_);
+      if (!link->Open(name)) return nullptr;
+      return link;
+    }
+    EnsureQtApplication();
+    return OpenLink(name,
+                    [this](const std::string& why) { messages_ << "rfreg-cli: " << why << "\n"; });
+  });
+  return ops_.link().DeviceFound;
+}
+
+void BoardSession::Release() {
+  ops_.protocol().SetLink(nullptr);
+  if (ops_.link().port) ops_.link().port->Close();
+  ops_.link().port.reset();
+}
+
+void BoardSession::Print(std::ostream& out) const {
+  const std::string& log = settings_.panel.Log();
+  out << log;
+  if (!log.empty() && log.back() != '\n') out << "\n";
+  out << "status: " << settings_.panel.Status() << "\n";
+  out.flush();
+}
+
+int ExitCode(OpResult result) {
+  switch (result) {
+    case OpResult::Ok:
+      return 0;
+    case OpResult::NotAvailable:
+    case OpResult::FileError:
+      return 2;
+    case OpResult::Failed:
+    case OpResult::NoBoard:
+    case OpResult::Refused:
+    case OpResult::Cancelled:
+      break;
+  }
+  return 1;
+}
+
+}  // namespace rfreg::cli
