@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 
@@ -113,16 +114,10 @@ TEST(QtSerialLink, WritesReadsAndFlushes) {
   link.FlushInput();
   EXPECT_TRUE(link.ReadAll().empty());
 
-  // Bytes that come while the link waits are counted; the pump runs between waits.
-  int pumps = 0;
-  bool sent = false;
-  const size_t waiting = link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, [&] {
-    ++pumps;
-    if (!sent) pty.Send("$\x06\r");
-    sent = true;
-  });
-  EXPECT_EQ(waiting, 3u);
-  EXPECT_GE(pumps, 1);
+  // The application's events are served while the link waits: here the reply
+  // comes from a timer, as a click would come from the window.
+  QTimer::singleShot(5, [&] { pty.Send("$\x06\r"); });
+  EXPECT_EQ(link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, {}), 3u);
   EXPECT_EQ(link.ReadAll(), (Bytes{'$', 0x06, '\r'}));
 }
 
@@ -141,9 +136,12 @@ TEST(QtSerialLink, HangUpEndsTheWaitAndRefusesWrites) {
   PtyPair pty;
   QtSerialLink link;
   ASSERT_TRUE(link.Open(pty.Slave()));
-  pty.CloseMaster();
-  // A far deadline: only the hang-up can end this wait.
-  link.WaitForBytes(3, std::chrono::steady_clock::now() + 1h, {});
+  // While the link waits, the other side goes away.
+  QTimer::singleShot(10, [&] { pty.CloseMaster(); });
+  const auto start = std::chrono::steady_clock::now();
+  link.WaitForBytes(3, start + 2s, {});
+  // Ended by the hang-up, well before the deadline.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_TRUE(link.HungUp());
   EXPECT_FALSE(link.Write({'$', 'T', '\r'}));
   EXPECT_TRUE(link.ReadAll().empty());

@@ -11,7 +11,7 @@ TEST(SimOptions, ParseFault) {
     bool ok;
     Fault::Kind kind;
     std::string cmd;
-    int nth, lateMs;
+    int nth, ms;
   };
   const std::vector<Case> cases = {
       {"silent:WC", true, Fault::Silent, "WC", 0, 0},
@@ -40,7 +40,7 @@ TEST(SimOptions, ParseFault) {
     EXPECT_EQ(f->kind, c.kind) << c.text;
     EXPECT_EQ(f->cmd, c.cmd) << c.text;
     EXPECT_EQ(f->nth, c.nth) << c.text;
-    EXPECT_EQ(f->lateMs, c.lateMs) << c.text;
+    EXPECT_EQ(f->ms, c.ms) << c.text;
   }
 }
 
