@@ -96,19 +96,31 @@ void BoardProtocol::Discard(const Bytes& bytes) {
 
 bool BoardProtocol::SettleLine() {
   const SteadyTime giveUp = Clock::now() + kDrainBound;
+  Bytes drained;
+  bool quiet = false;
   for (;;) {
-    Discard(link_->ReadAll());
-    if (!noisyAt_) return true;
-    const SteadyTime quiet = *noisyAt_ + kQuietTime;
+    const Bytes got = link_->ReadAll();
+    if (!got.empty()) noisyAt_ = Clock::now();
+    drained.insert(drained.end(), got.begin(), got.end());
+    if (!noisyAt_) {
+      quiet = true;
+      break;
+    }
+    const SteadyTime quietAt = *noisyAt_ + kQuietTime;
     const SteadyTime now = Clock::now();
-    if (now >= quiet) break;
-    if (now >= giveUp) return false;
+    quiet = now >= quietAt;
+    if (quiet || now >= giveUp) break;
     // Nothing within the wait means its deadline passed (or the port hung up, and
     // then the write fails anyway).
-    if (link_->WaitForBytes(1, std::min(quiet, giveUp), pump_) == 0 && quiet <= giveUp) break;
+    if (link_->WaitForBytes(1, std::min(quietAt, giveUp), pump_) == 0) {
+      quiet = quietAt <= giveUp;
+      break;
+    }
   }
-  noisyAt_.reset();
-  return true;
+  // One trace line for all that was drained.
+  Discard(drained);
+  if (quiet) noisyAt_.reset();
+  return quiet;
 }
 
 bool BoardProtocol::ExchangeFrame(std::string_view runningText, ReplyForm form,
@@ -131,6 +143,7 @@ bool BoardProtocol::ExchangeFrame(std::string_view runningText, ReplyForm form,
 }
 
 bool BoardProtocol::Getdata(size_t length, SteadyTime deadline) {
+  Bytes junk;
   for (;;) {
     const size_t need = length - std::min(length, RxFrame.size());
     const size_t waiting = link_->WaitForBytes(need, deadline, pump_);
@@ -139,7 +152,7 @@ bool BoardProtocol::Getdata(size_t length, SteadyTime deadline) {
     if (RxFrame.empty()) {
       // The tail of an earlier reply (a line ending's LF, say) is not this one's start.
       const auto start = std::find(got.begin(), got.end(), kStart);
-      Discard(Bytes(got.begin(), start));
+      junk.insert(junk.end(), got.begin(), start);
       got.erase(got.begin(), start);
     }
     RxFrame.insert(RxFrame.end(), got.begin(), got.end());
@@ -147,6 +160,7 @@ bool BoardProtocol::Getdata(size_t length, SteadyTime deadline) {
     // and so does the deadline or a hang-up.
     if (RxFrame.size() >= length || waiting < need || readNothing || link_->HungUp()) break;
   }
+  Discard(junk);
   if (!RxFrame.empty()) TraceFrame(TraceDirection::Received, RxFrame);
   return !RxFrame.empty();
 }

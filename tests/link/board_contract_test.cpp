@@ -265,6 +265,30 @@ TEST_P(BoardContract, HangUpFailsEveryLaterCommand) {
   EXPECT_FALSE(proto.ResetRadio());
 }
 
+#ifdef RFREG_SIM_PROGRAM
+// At 57600 baud the LF of a CR LF ending may come a byte time after the read has
+// taken its reply, which was then exactly right; or in time, and the read fails.
+// Either way no read gives a wrong value, and the LF never spoils the next reply.
+TEST(PacedLine, CrLfEndingsNeverGiveAWrongValue) {
+  testing::SimProcess sim(RFREG_SIM_PROGRAM, {"--baud", "57600", "--fault", "crlf:RC"});
+  ASSERT_FALSE(sim.Path().empty());
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(sim.Path()));
+  std::array<uint8_t, 41> byteRegs{};
+  BoardProtocol proto(byteRegs);
+  proto.SetLink(&link);
+  int reads = 0;
+  for (int i = 0; i < 8; ++i) {
+    proto.RegReadValue = 0x5555;
+    const bool ok = proto.ReadCtrlReg(0x02);
+    reads += ok ? 1 : 0;
+    EXPECT_EQ(proto.RegReadValue, ok ? 0xD800 : 0x5555);
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_TRUE(proto.WriteCtrlReg(0x01, 0x1A2B));
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Wires, BoardContract, ::testing::Values(Wire::InProcess, Wire::Pty),
                          WireName);
 

@@ -50,6 +50,11 @@ class PtyPair {
   void Send(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
   }
+  // Sends what the pty takes now; the rest is lost, as on a line nobody reads.
+  void Offer(std::string_view bytes) {
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    (void)!::write(master_, bytes.data(), bytes.size());
+  }
   std::string Receive() {
     std::string out;
     char buf[256];
@@ -130,6 +135,27 @@ TEST(QtSerialLink, WaitEndsAtTheDeadlineWithWhatCame) {
   EXPECT_EQ(link.WaitForBytes(3, deadline, {}), 2u);
   EXPECT_GT(std::chrono::steady_clock::now(), deadline);
   EXPECT_FALSE(link.HungUp());
+}
+
+TEST(QtSerialLink, KeepsABoundedAmountWhileNobodyReads) {
+  PtyPair pty;
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(pty.Slave()));
+  // A chatty board while the program idles in its event loop.
+  const std::string chatter(1024, 'U');
+  for (int i = 0; i < 64; ++i) {
+    pty.Offer(chatter);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+  }
+  const size_t kept = link.WaitForBytes(0, std::chrono::steady_clock::now(), {});
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, size_t(QtSerialLink::kReadBufferBytes));
+  // Once read out, what comes next still comes through.
+  while (!link.ReadAll().empty()) {
+  }
+  pty.Send("$\x06\r");
+  EXPECT_EQ(link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, {}), 3u);
+  EXPECT_EQ(link.ReadAll(), (Bytes{'$', 0x06, '\r'}));
 }
 
 TEST(QtSerialLink, HangUpEndsTheWaitAndRefusesWrites) {
