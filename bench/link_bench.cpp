@@ -1,12 +1,14 @@
 // Board link figures, each printed with its target:
 //   exchange round trip over a pty with rfreg-sim --no-pace (median),
 //   CPU used while a command waits out a 1000 ms time-out,
+//   CPU used by an idle program whose board has hung up,
 //   Auto Scan with no board on any port.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -63,9 +65,10 @@ int RoundTrip() {
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
   std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
-  std::printf("exchange round trip over a pty (ReadCtrlReg, --no-pace): median %.0f us"
-              " (target: well below the 50 ms time-out)\n",
-              us[us.size() / 2]);
+  std::printf(
+      "exchange round trip over a pty (ReadCtrlReg, --no-pace): median %.0f us"
+      " (target: well below the 50 ms time-out)\n",
+      us[us.size() / 2]);
   return 0;
 }
 
@@ -84,10 +87,33 @@ int WaitCpu() {
   const bool ok = proto.WriteTxFifo();  // 1000 ms time-out, no reply
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = CpuSeconds() - cpu0;
-  std::printf("CPU while waiting out a 1000 ms time-out: %.2f%% of one core over %.0f ms%s"
-              " (target: below 2%%)\n",
-              100.0 * cpu / wall, wall * 1000, ok ? " (unexpected reply)" : "");
-  return 0;
+  const double share = 100.0 * cpu / wall;
+  std::printf(
+      "CPU while waiting out a 1000 ms time-out: %.3f%% of one core over %.0f ms%s"
+      " (target: below 0.2%%: woken only by bytes, the deadline or the window)\n",
+      share, wall * 1000, ok ? " (unexpected reply)" : "");
+  return share < 0.2 ? 0 : 1;
+}
+
+int IdleAfterHangUp() {
+  auto pty = std::make_unique<DeadPty>();
+  QtSerialLink link;
+  if (!link.Open(pty->path)) {
+    std::puts("idle after hang-up: no pty");
+    return 1;
+  }
+  pty.reset();  // the board goes away while nothing waits
+  const double cpu0 = CpuSeconds();
+  const auto start = Clock::now();
+  QTimer::singleShot(1000, QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double share = 100.0 * (CpuSeconds() - cpu0) / wall;
+  std::printf(
+      "CPU of an idle program for a second after its board hung up: %.3f%%%s"
+      " (target: below 0.2%%)\n",
+      share, link.HungUp() ? "" : " (hang-up not seen)");
+  return share < 0.2 && link.HungUp() ? 0 : 1;
 }
 
 int ScanWithoutBoard() {
@@ -105,10 +131,10 @@ int ScanWithoutBoard() {
   const auto start = Clock::now();
   const ScanOutcome outcome = AutoScan(state, ports, OpenQtSerialLink, proto, host);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("Auto Scan, no board on %d open ports: %.1f ms in all%s"
-              " (target: no more than 60 ms; one port at a time would take %d ms)\n",
-              kPorts, ms, outcome == ScanOutcome::NoDevice ? "" : " (a board answered?)",
-              kPorts * 50);
+  std::printf(
+      "Auto Scan, no board on %d open ports: %.1f ms in all%s"
+      " (target: no more than 60 ms; one port at a time would take %d ms)\n",
+      kPorts, ms, outcome == ScanOutcome::NoDevice ? "" : " (a board answered?)", kPorts * 50);
   return 0;
 }
 
@@ -118,6 +144,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int rc = RoundTrip();
   rc |= WaitCpu();
+  rc |= IdleAfterHangUp();
   rc |= ScanWithoutBoard();
   return rc;
 }

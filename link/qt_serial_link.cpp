@@ -50,17 +50,25 @@ bool QtSerialLink::Open(const std::string& name) {
     port_.reset();
     return false;
   }
+  open_ = true;
+  // A hang-up while no command waits is noticed too.
+  QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
+                   [this](QSerialPort::SerialPortError error) {
+                     if (error != QSerialPort::NoError) CheckHangUp();
+                   });
   return true;
 }
 
 void QtSerialLink::Close() {
   if (port_ && port_->isOpen()) port_->close();
   port_.reset();
+  open_ = false;
   hungUp_ = false;
+  leftOver_.clear();
 }
 
 bool QtSerialLink::IsOpen() const {
-  return port_ && port_->isOpen();
+  return open_;
 }
 
 bool QtSerialLink::HungUp() const {
@@ -68,30 +76,39 @@ bool QtSerialLink::HungUp() const {
 }
 
 size_t QtSerialLink::Waiting() const {
-  return IsOpen() ? static_cast<size_t>(port_->bytesAvailable()) : 0;
+  if (!open_) return 0;
+  return port_->isOpen() ? static_cast<size_t>(port_->bytesAvailable()) : leftOver_.size();
 }
 
 void QtSerialLink::CheckHangUp() {
-  if (!IsOpen()) return;
-  if (port_->error() == QSerialPort::ResourceError) hungUp_ = true;
+  if (!open_ || hungUp_ || !port_->isOpen()) return;
+  bool gone = port_->error() == QSerialPort::ResourceError;
   // Clearing signals errorOccurred(NoError), which a waiting loop listens to.
   if (port_->error() != QSerialPort::NoError) port_->clearError();
 #ifdef Q_OS_UNIX
   // A closed pty or a vanished adapter shows as POLLHUP without any read error.
   pollfd fd{port_->handle(), POLLIN, 0};
-  if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
+  if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone = true;
 #endif
+  if (!gone) return;
+  // Set first: the reads below may signal errors, which come back here.
+  hungUp_ = true;
+  // A reply may still sit in the driver.
+  port_->waitForReadyRead(0);
+  const QByteArray rest = port_->readAll();
+  leftOver_.insert(leftOver_.end(), rest.begin(), rest.end());
+  port_->close();
 }
 
 void QtSerialLink::ReadDriver() {
-  // Also after a hang-up: a reply may still sit in the driver.
-  if (!IsOpen()) return;
+  if (!open_ || !port_->isOpen()) return;
   port_->waitForReadyRead(0);
   CheckHangUp();
 }
 
 void QtSerialLink::FlushInput() {
-  if (!IsOpen()) return;
+  leftOver_.clear();
+  if (!open_ || !port_->isOpen()) return;
   port_->clear(QSerialPort::Input);
   port_->readAll();
 }
@@ -102,8 +119,7 @@ bool QtSerialLink::Write(const Bytes& bytes) {
   if (port_->write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
   while (port_->bytesToWrite() > 0) {
     if (!port_->waitForBytesWritten(kWriteTimeoutMs)) {
-      if (port_->error() == QSerialPort::ResourceError) hungUp_ = true;
-      port_->clearError();
+      CheckHangUp();
       return false;
     }
   }
@@ -113,7 +129,7 @@ bool QtSerialLink::Write(const Bytes& bytes) {
 size_t QtSerialLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>&) {
   ReadDriver();
   const auto done = [&] {
-    return !IsOpen() || hungUp_ || Waiting() >= n || steady_clock::now() > deadline;
+    return !open_ || hungUp_ || Waiting() >= n || steady_clock::now() > deadline;
   };
   if (done()) return Waiting();
   if (QCoreApplication::instance() == nullptr) return WaitBlocking(n, deadline);
@@ -142,7 +158,7 @@ size_t QtSerialLink::WaitForBytes(size_t n, SteadyTime deadline, const std::func
 }
 
 size_t QtSerialLink::WaitBlocking(size_t n, SteadyTime deadline) {
-  while (IsOpen() && !hungUp_ && Waiting() < n && steady_clock::now() <= deadline) {
+  while (open_ && !hungUp_ && Waiting() < n && steady_clock::now() <= deadline) {
     port_->waitForReadyRead(MsPast(deadline));
     CheckHangUp();
   }
@@ -150,10 +166,15 @@ size_t QtSerialLink::WaitBlocking(size_t n, SteadyTime deadline) {
 }
 
 Bytes QtSerialLink::ReadAll() {
-  if (!IsOpen()) return {};
+  if (!open_) return {};
   ReadDriver();
-  const QByteArray data = port_->readAll();
-  return Bytes(data.begin(), data.end());
+  Bytes out;
+  out.swap(leftOver_);
+  if (port_->isOpen()) {
+    const QByteArray data = port_->readAll();
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  return out;
 }
 
 std::unique_ptr<SerialLink> OpenQtSerialLink(const std::string& name) {

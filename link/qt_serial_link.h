@@ -40,13 +40,17 @@ class QtSerialLink : public SerialLink {
   // Moves what the driver holds into QSerialPort's buffer, without waiting.
   void ReadDriver();
   // Notes a hang-up: a resource error of the port, or POLLHUP on its descriptor.
+  // The port is then closed, keeping what it had received, since a hung-up
+  // descriptor stays readable and would keep the event loop busy.
   void CheckHangUp();
   size_t Waiting() const;
   size_t WaitBlocking(size_t n, SteadyTime deadline);
 
   std::unique_ptr<QSerialPort> port_;
   std::string name_;
+  bool open_ = false;
   bool hungUp_ = false;
+  Bytes leftOver_;  // received before a hang-up closed the port
 };
 
 // Opens `name` with QtSerialLink; nullptr when it cannot be opened. Fits LinkOpener.

@@ -173,5 +173,22 @@ TEST(QtSerialLink, HangUpEndsTheWaitAndRefusesWrites) {
   EXPECT_TRUE(link.ReadAll().empty());
 }
 
+TEST(QtSerialLink, HangUpWhileIdleIsSeenAndKeepsWhatCameBeforeIt) {
+  PtyPair pty;
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(pty.Slave()));
+  pty.Send("$\x06\r");
+  ASSERT_EQ(link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, {}), 3u);
+  pty.CloseMaster();
+  // The program idles in its event loop; nobody waits on the link.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(link.HungUp());
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(link.ReadAll(), (Bytes{'$', 0x06, '\r'}));
+  EXPECT_FALSE(link.Write({'$', 'T', '\r'}));
+  link.Close();
+  EXPECT_FALSE(link.HungUp());
+}
+
 }  // namespace
 }  // namespace rfreg
