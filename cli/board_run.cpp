@@ -128,7 +128,9 @@ void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig) {
                      "serial port or simulator link to find the board on (repeatable; "
                      "without --port and --sim the system's ports are scanned)");
   command.add_flag("--sim", args.sim, "use an in-process simulated board");
-  command.add_option("--trace", args.trace, "write every frame sent and reply read to FILE");
+  command.add_option("--trace", args.trace,
+                     "write every frame sent and reply read to FILE, and bytes discarded "
+                     "as no reply marked (discarded)");
   if (withConfig) AddConfigOption(command, args.config);
 }
 

@@ -21,6 +21,14 @@ using std::chrono::steady_clock;
 // write to a port that takes nothing.
 constexpr int kWriteTimeoutMs = 500;
 
+#ifdef Q_OS_UNIX
+constexpr int kReadableEvent = POLLIN;
+constexpr int kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
+#else
+constexpr int kReadableEvent = 1;
+constexpr int kHangUpEvents = 0;
+#endif
+
 // Whole milliseconds until just past `deadline`, at least 1.
 int MsPast(SteadyTime deadline) {
   const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
@@ -85,12 +93,20 @@ void QtSerialLink::CheckHangUp() {
   bool gone = port_->error() == QSerialPort::ResourceError;
   // Clearing signals errorOccurred(NoError), which a waiting loop listens to.
   if (port_->error() != QSerialPort::NoError) port_->clearError();
+  gone = gone || (PollPort() & kHangUpEvents) != 0;
+  if (gone) OnHangUp();
+}
+
+int QtSerialLink::PollPort() const {
 #ifdef Q_OS_UNIX
-  // A closed pty or a vanished adapter shows as POLLHUP without any read error.
   pollfd fd{port_->handle(), POLLIN, 0};
-  if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone = true;
+  return ::poll(&fd, 1, 0) > 0 ? fd.revents : 0;
+#else
+  return kReadableEvent;
 #endif
-  if (!gone) return;
+}
+
+void QtSerialLink::OnHangUp() {
   // Set first: the reads below may signal errors, which come back here.
   hungUp_ = true;
   // A reply may still sit in the driver.
@@ -101,9 +117,11 @@ void QtSerialLink::CheckHangUp() {
 }
 
 void QtSerialLink::ReadDriver() {
-  if (!open_ || !port_->isOpen()) return;
-  port_->waitForReadyRead(0);
-  CheckHangUp();
+  if (!open_ || hungUp_ || !port_->isOpen()) return;
+  // A closed pty or a vanished adapter shows as POLLHUP, without any read error.
+  const int events = PollPort();
+  if ((events & kReadableEvent) != 0) port_->waitForReadyRead(0);
+  if ((events & kHangUpEvents) != 0) OnHangUp();
 }
 
 void QtSerialLink::FlushInput() {
@@ -127,7 +145,6 @@ bool QtSerialLink::Write(const Bytes& bytes) {
 }
 
 size_t QtSerialLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>&) {
-  ReadDriver();
   const auto done = [&] {
     return !open_ || hungUp_ || Waiting() >= n || steady_clock::now() > deadline;
   };
@@ -139,18 +156,16 @@ size_t QtSerialLink::WaitForBytes(size_t n, SteadyTime deadline, const std::func
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   const auto wake = [&] {
-    CheckHangUp();
     if (done()) loop.quit();
   };
+  // A hang-up shows as an error of the port, noted by the handler Open connected.
   QObject::connect(port_.get(), &QSerialPort::readyRead, &loop, wake);
-  QObject::connect(port_.get(), &QSerialPort::errorOccurred, &loop,
-                   [&](QSerialPort::SerialPortError error) {
-                     if (error != QSerialPort::NoError) wake();
-                   });
+  QObject::connect(port_.get(), &QSerialPort::errorOccurred, &loop, wake);
   // The timer counts whole milliseconds: it may fire a hair before the deadline.
   QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    CheckHangUp();
     wake();
-    if (loop.isRunning() && !done()) timer.start(MsPast(deadline));
+    if (!done()) timer.start(MsPast(deadline));
   });
   timer.start(MsPast(deadline));
   loop.exec();
@@ -160,7 +175,7 @@ size_t QtSerialLink::WaitForBytes(size_t n, SteadyTime deadline, const std::func
 size_t QtSerialLink::WaitBlocking(size_t n, SteadyTime deadline) {
   while (open_ && !hungUp_ && Waiting() < n && steady_clock::now() <= deadline) {
     port_->waitForReadyRead(MsPast(deadline));
-    CheckHangUp();
+    ReadDriver();
   }
   return Waiting();
 }

@@ -37,12 +37,16 @@ class QtSerialLink : public SerialLink {
   static constexpr long long kReadBufferBytes = 4096;
 
  private:
-  // Moves what the driver holds into QSerialPort's buffer, without waiting.
+  // Moves what the driver holds into QSerialPort's buffer, without waiting, and
+  // notes a hang-up.
   void ReadDriver();
   // Notes a hang-up: a resource error of the port, or POLLHUP on its descriptor.
-  // The port is then closed, keeping what it had received, since a hung-up
-  // descriptor stays readable and would keep the event loop busy.
   void CheckHangUp();
+  // The poll events of the port's descriptor now (0 for none).
+  int PollPort() const;
+  // Closes the port, keeping what it had received: a hung-up descriptor stays
+  // readable and would keep the event loop busy.
+  void OnHangUp();
   size_t Waiting() const;
   size_t WaitBlocking(size_t n, SteadyTime deadline);
 

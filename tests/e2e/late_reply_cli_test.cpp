@@ -23,7 +23,7 @@ std::string Sent(const std::string& frame) {
   return "> " + frame + "\\x0D";
 }
 
-// The issue as seen on a board: the 10th register write is acknowledged 80 ms after
+// A slow board: the 10th register write is acknowledged 80 ms after
 // its frame, 30 ms after its time-out, and the board refuses the 12th. The NAK
 // belongs to $WC080000, the write after the late one gets its own ack.
 TEST(LateReplyCli, LoadAllChargesTheNakToTheFrameTheBoardRefused) {
