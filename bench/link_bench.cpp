@@ -1,12 +1,14 @@
 // Board link figures, each printed with its target:
 //   exchange round trip over a pty with rfreg-sim --no-pace (median),
 //   CPU used while a command waits out a 1000 ms time-out,
+//   CPU used by an idle program whose board has hung up,
 //   Auto Scan with no board on any port.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -85,11 +87,33 @@ int WaitCpu() {
   const bool ok = proto.WriteTxFifo();  // 1000 ms time-out, no reply
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = CpuSeconds() - cpu0;
+  const double share = 100.0 * cpu / wall;
   std::printf(
-      "CPU while waiting out a 1000 ms time-out: %.2f%% of one core over %.0f ms%s"
-      " (target: below 2%%)\n",
-      100.0 * cpu / wall, wall * 1000, ok ? " (unexpected reply)" : "");
-  return 0;
+      "CPU while waiting out a 1000 ms time-out: %.3f%% of one core over %.0f ms%s"
+      " (target: below 0.2%%: woken only by bytes, the deadline or the window)\n",
+      share, wall * 1000, ok ? " (unexpected reply)" : "");
+  return share < 0.2 ? 0 : 1;
+}
+
+int IdleAfterHangUp() {
+  auto pty = std::make_unique<DeadPty>();
+  QtSerialLink link;
+  if (!link.Open(pty->path)) {
+    std::puts("idle after hang-up: no pty");
+    return 1;
+  }
+  pty.reset();  // the board goes away while nothing waits
+  const double cpu0 = CpuSeconds();
+  const auto start = Clock::now();
+  QTimer::singleShot(1000, QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double share = 100.0 * (CpuSeconds() - cpu0) / wall;
+  std::printf(
+      "CPU of an idle program for a second after its board hung up: %.3f%%%s"
+      " (target: below 0.2%%)\n",
+      share, link.HungUp() ? "" : " (hang-up not seen)");
+  return share < 0.2 && link.HungUp() ? 0 : 1;
 }
 
 int ScanWithoutBoard() {
@@ -119,6 +143,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int rc = RoundTrip();
   rc |= WaitCpu();
+  rc |= IdleAfterHangUp();
   rc |= ScanWithoutBoard();
   return rc;
 }

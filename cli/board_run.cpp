@@ -18,8 +18,9 @@ void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig) {
       ->transform([](const std::string& name) { return ResolvePortName(name); });
   command.add_flag("--sim", args.sim, "use an in-process simulated board");
   command.add_option("--trace", args.trace,
-                     "write every frame sent and reply read to FILE (with --each: FILE.1, "
-                     "FILE.2, ... in the order of the boards)");
+                     "write every frame sent and reply read to FILE, and bytes discarded "
+                     "as no reply marked (discarded) (with --each: FILE.1, FILE.2, ... in the "
+                     "order of the boards)");
   command.add_flag("--each", args.each,
                    "run on every board named with --port (and the simulated one with --sim) "
                    "at the same time, and print one line per board: port, ok or failed, status");

@@ -7,24 +7,18 @@
 #include "link/open_link.h"
 #include "link/ports.h"
 #include "link/sim_link.h"
-#include "model/text.h"
+#include "sim/trace.h"
 
 namespace rfreg::cli {
 namespace {
 
-std::string Escaped(const Bytes& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (uint8_t b : bytes) {
-    if (b >= 0x21 && b <= 0x7E) {
-      out += static_cast<char>(b);
-    } else {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
-    }
-  }
-  return out;
+// The host's side of the wire in the simulator's trace format: '>' for a frame written,
+// '<' for a reply taken, and bytes that were no reply marked as discarded.
+std::string HostTraceLine(std::chrono::nanoseconds sinceStart, TraceDirection d,
+                          const Bytes& bytes) {
+  const char direction = d == TraceDirection::Sent ? '>' : '<';
+  return sim::TraceLine(sinceStart, direction, bytes.data(), bytes.size(),
+                        d == TraceDirection::Discarded ? "(discarded)" : "");
 }
 
 }  // namespace
@@ -52,9 +46,7 @@ bool BoardSession::Prepare(Context& ctx) {
     }
     const auto start = std::chrono::steady_clock::now();
     ops_.protocol().SetTrace([this, start](TraceDirection d, const Bytes& bytes) {
-      const std::chrono::duration<double, std::milli> t = std::chrono::steady_clock::now() - start;
-      trace_ << FixedText(t.count(), 3) << (d == TraceDirection::Sent ? " > " : " < ")
-             << Escaped(bytes) << "\n";
+      trace_ << HostTraceLine(std::chrono::steady_clock::now() - start, d, bytes);
       trace_.flush();
     });
   }

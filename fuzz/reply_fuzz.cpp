@@ -1,5 +1,6 @@
-// Board replies of any bytes: every read command parses them without crashing, and a
-// failed command leaves its data targets as they were.
+// Board replies of any bytes: every read command parses them without crashing, a
+// failed command leaves its data targets as they were, and a value comes only from a
+// reply of the exact form.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   protocol.SetLink(&link);
 
   const int32_t before = protocol.RegReadValue = 0x1234;
-  if (!protocol.ReadCtrlReg(0x0F) && protocol.RegReadValue != before) __builtin_trap();
+  const bool read = protocol.ReadCtrlReg(0x0F);
+  if (!read && protocol.RegReadValue != before) __builtin_trap();
+  // A value only ever comes from a reply of exactly '$', four digits and CR.
+  const rfreg::Bytes& r = protocol.RxFrame;
+  if (read && (r.size() != 6 || r[0] != '$' || r[5] != '\r')) __builtin_trap();
   if (protocol.RegReadValue < 0 || protocol.RegReadValue > 0xFFFF) __builtin_trap();
   (void)protocol.ReadByteReg(0x09, 17);
   (void)protocol.ReadId4();

@@ -27,11 +27,11 @@ std::vector<Probe> OpenAndProbe(const std::vector<std::string>& ports, const Lin
       continue;
     }
     link->FlushInput();
-    protocol.TraceFrame(TraceDirection::Sent, frame);
     if (!link->Write(frame)) {
       link->Close();
       continue;
     }
+    protocol.TraceFrame(TraceDirection::Sent, frame);
     probes.push_back({static_cast<int>(i), std::move(link)});
   }
   return probes;

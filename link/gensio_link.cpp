@@ -131,8 +131,11 @@ struct GensioLink::Impl {
   void HangUp(int err) {
     if (hungUp) return;
     hungUp = true;
-    Fail(err == GE_REMCLOSE ? "connection closed by " + host
-                            : "connection to " + host + " lost: " + gensio_err_to_str(err));
+    // A write that finds the telnet layer already shut (not ready) met the same close
+    // that a read would have reported a moment later.
+    const bool closed = err == GE_REMCLOSE || err == GE_NOTREADY;
+    Fail(closed ? "connection closed by " + host
+                : "connection to " + host + " lost: " + gensio_err_to_str(err));
   }
 
   // Closes and frees the connection, also one still being opened.

@@ -1,14 +1,29 @@
 #include "link/protocol.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rfreg {
 namespace {
 
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kStart = '$';
 constexpr uint8_t kEnd = 0x0D;
+
+// The hex digit of 0..15, upper case, as frames carry it.
+uint8_t HexDigit(int n) {
+  return static_cast<uint8_t>("0123456789ABCDEF"[n & 0x0F]);
+}
+
+// A reply digit, either case; -1 for anything else.
+int DigitValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 
 // Frames are '$', command letters, hex-digit fields, CR; nothing else.
 class Frame {
@@ -18,7 +33,7 @@ class Frame {
     for (char c : letters) bytes_.push_back(static_cast<uint8_t>(c));
   }
   Frame& Digit(int n) {
-    bytes_.push_back(static_cast<uint8_t>("0123456789ABCDEF"[n & 0x0F]));
+    bytes_.push_back(HexDigit(n));
     return *this;
   }
   Frame& Byte(uint8_t b) { return Digit((b & 0xF0) / 16).Digit(b & 0x0F); }
@@ -41,14 +56,6 @@ class Frame {
   rfreg::Bytes bytes_;
 };
 
-// A reply digit is read like a one-character hex text: either case, anything else 0.
-int DigitValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
-}
-
 }  // namespace
 
 BoardProtocol::BoardProtocol(std::array<uint8_t, kByteRegsSize>& byteRegs) : ByteRegs(byteRegs) {}
@@ -66,45 +73,107 @@ Bytes BoardProtocol::TestDeviceFrame() {
 }
 
 bool BoardProtocol::IsAck(const Bytes& reply) const {
-  return reply.size() >= 2 && reply[0] == kStart && reply[1] == AckCode;
+  return HasForm(reply, ReplyForm{0, AckCode});
 }
 
-bool BoardProtocol::HasData(size_t digits) const {
-  return RxFrame.size() >= digits + 1 && RxFrame[0] == kStart;
+bool BoardProtocol::HasForm(const Bytes& reply, const ReplyForm& form) const {
+  if (reply.size() != form.Length() || reply[0] != kStart) return false;
+  if (form.digits == 0) return reply[1] == form.ackCode;
+  const auto digits = std::span(reply).subspan(1, form.digits);
+  return std::all_of(digits.begin(), digits.end(), [](uint8_t c) { return DigitValue(c) >= 0; }) &&
+         reply.back() == kEnd;
 }
 
 uint8_t BoardProtocol::ReplyByte(size_t i) const {
   return static_cast<uint8_t>(16 * DigitValue(RxFrame[2 * i + 1]) + DigitValue(RxFrame[2 * i + 2]));
 }
 
-bool BoardProtocol::ExchangeFrame(std::string_view runningText, size_t threshold,
+void BoardProtocol::Discard(const Bytes& bytes) {
+  if (bytes.empty()) return;
+  TraceFrame(TraceDirection::Discarded, bytes);
+  noisyAt_ = Clock::now();
+}
+
+bool BoardProtocol::SettleLine() {
+  const SteadyTime giveUp = Clock::now() + kDrainBound;
+  Bytes drained;
+  bool quiet = false;
+  for (;;) {
+    const Bytes got = link_->ReadAll();
+    if (!got.empty()) noisyAt_ = Clock::now();
+    drained.insert(drained.end(), got.begin(), got.end());
+    if (!noisyAt_) {
+      quiet = true;
+      break;
+    }
+    const SteadyTime quietAt = *noisyAt_ + kQuietTime;
+    const SteadyTime now = Clock::now();
+    quiet = now >= quietAt;
+    if (quiet || now >= giveUp) break;
+    // Nothing within the wait means its deadline passed (or the port hung up, and
+    // then the write fails anyway).
+    if (link_->WaitForBytes(1, std::min(quietAt, giveUp), pump_) == 0) {
+      quiet = quietAt <= giveUp;
+      break;
+    }
+  }
+  // One trace line for all that was drained.
+  Discard(drained);
+  if (quiet) noisyAt_.reset();
+  return quiet;
+}
+
+bool BoardProtocol::ExchangeFrame(std::string_view runningText, ReplyForm form,
                                   milliseconds timeout) {
   if (!runningText.empty()) ShowStatus(std::string(runningText));
   RxFrame.clear();
   if (link_ == nullptr || !link_->IsOpen()) return false;
-  link_->FlushInput();
-  TraceFrame(TraceDirection::Sent, TxFrame);
+  if (!SettleLine()) return false;
+  // A frame that may have left in part leaves the line as unsure as a failed reply.
+  noisyAt_ = Clock::now();
   if (!link_->Write(TxFrame)) return false;
-  CmdStartTick = std::chrono::steady_clock::now();
-  const size_t waiting = link_->WaitForBytes(threshold, CmdStartTick + timeout, pump_);
-  // A hang-up ends the wait early; only a reply that was already complete counts then.
-  if (link_->HungUp() && waiting < threshold) {
-    RxFrame = link_->ReadAll();
-    if (!RxFrame.empty()) TraceFrame(TraceDirection::Received, RxFrame);
-    return false;
+  TraceFrame(TraceDirection::Sent, TxFrame);
+  CmdStartTick = Clock::now();
+  if (Getdata(form.Length(), CmdStartTick + timeout) && HasForm(RxFrame, form)) {
+    noisyAt_.reset();
+    return true;
   }
-  return Getdata();
+  noisyAt_ = Clock::now();
+  return false;
 }
 
-bool BoardProtocol::Getdata() {
-  RxFrame = link_->ReadAll();
+bool BoardProtocol::Getdata(size_t length, SteadyTime deadline) {
+  Bytes junk;
+  for (;;) {
+    const size_t need = length - std::min(length, RxFrame.size());
+    const size_t waiting = link_->WaitForBytes(need, deadline, pump_);
+    Bytes got = link_->ReadAll();
+    const bool readNothing = got.empty();
+    if (RxFrame.empty()) {
+      // The tail of an earlier reply (a line ending's LF, say) is not this one's start.
+      const auto start = std::find(got.begin(), got.end(), kStart);
+      junk.insert(junk.end(), got.begin(), start);
+      got.erase(got.begin(), start);
+    }
+    RxFrame.insert(RxFrame.end(), got.begin(), got.end());
+    // A reply as long as expected (or longer, which fails its form) ends the wait,
+    // and so does the deadline or a hang-up.
+    if (RxFrame.size() >= length || waiting < need || readNothing || link_->HungUp()) break;
+  }
+  Discard(junk);
   if (!RxFrame.empty()) TraceFrame(TraceDirection::Received, RxFrame);
   return !RxFrame.empty();
 }
 
 bool BoardProtocol::AckCommand(Bytes frame, std::string_view runningText, milliseconds timeout) {
   TxFrame = std::move(frame);
-  return ExchangeFrame(runningText, kAckThreshold, timeout) && IsAck(RxFrame);
+  return ExchangeFrame(runningText, ReplyForm{0, AckCode}, timeout);
+}
+
+bool BoardProtocol::ReadCommand(Bytes frame, std::string_view runningText, size_t digits,
+                                milliseconds timeout) {
+  TxFrame = std::move(frame);
+  return ExchangeFrame(runningText, ReplyForm{digits, AckCode}, timeout);
 }
 
 bool BoardProtocol::TestDevice() {
@@ -115,8 +184,7 @@ bool BoardProtocol::SendDeviceID(int n) {
   if (n < 0 || n > 15) return false;
   TxFrame = Frame("D").Digit(n).End();
   // Compared with the constant 6, not AckCode.
-  return ExchangeFrame("Set Device ID..", kAckThreshold, kShortTimeout) && RxFrame.size() >= 2 &&
-         RxFrame[0] == kStart && RxFrame[1] == kAck;
+  return ExchangeFrame("Set Device ID..", ReplyForm{0, kAck}, kShortTimeout);
 }
 
 bool BoardProtocol::ResetRadio() {
@@ -140,8 +208,8 @@ bool BoardProtocol::WriteCtrlReg(uint8_t a, int32_t v) {
 }
 
 bool BoardProtocol::ReadCtrlReg(uint8_t a) {
-  TxFrame = Frame("RC").Byte(a).End();
-  if (!ExchangeFrame("Read Control Register..", 6, kShortTimeout) || !HasData(4)) return false;
+  if (!ReadCommand(Frame("RC").Byte(a).End(), "Read Control Register..", 4, kShortTimeout))
+    return false;
   RegReadValue = DigitValue(RxFrame[1]) * 4096 + DigitValue(RxFrame[2]) * 256 +
                  DigitValue(RxFrame[3]) * 16 + DigitValue(RxFrame[4]);
   return true;
@@ -155,23 +223,21 @@ bool BoardProtocol::WriteByteReg(uint8_t a, uint8_t n) {
 
 bool BoardProtocol::ReadByteReg(uint8_t a, uint8_t n) {
   if (n > ByteRegs.size()) return false;
-  TxFrame = Frame("RB").Byte(a).Byte(n).End();
-  if (!ExchangeFrame("Read Control Register..", 2u * n + 2, kShortTimeout) || !HasData(2u * n))
+  if (!ReadCommand(Frame("RB").Byte(a).Byte(n).End(), "Read Control Register..", 2u * n,
+                   kShortTimeout))
     return false;
   for (size_t i = 0; i < n; ++i) ByteRegs[i] = ReplyByte(i);
   return true;
 }
 
 bool BoardProtocol::ReadId4() {
-  TxFrame = Frame("RI").End();
-  if (!ExchangeFrame("Read ID...", 10, kShortTimeout) || !HasData(8)) return false;
+  if (!ReadCommand(Frame("RI").End(), "Read ID...", 8, kShortTimeout)) return false;
   for (size_t j = 0; j < 4; ++j) IdCode[7 - j] = ReplyByte(j);
   return true;
 }
 
 bool BoardProtocol::ReadId8() {
-  TxFrame = Frame("RH").End();
-  if (!ExchangeFrame("Read ID...", 18, kShortTimeout) || !HasData(16)) return false;
+  if (!ReadCommand(Frame("RH").End(), "Read ID...", 16, kShortTimeout)) return false;
   for (size_t j = 0; j < 8; ++j) IdCode[7 - j] = ReplyByte(j);
   return true;
 }
@@ -201,8 +267,7 @@ bool BoardProtocol::ReadRxFifo() {
 
 bool BoardProtocol::ReadFifoData(int p) {
   if (p < 5 || p > 8) return false;
-  TxFrame = Frame("F").Digit(p).End();
-  if (!ExchangeFrame("", 34, kMidTimeout) || !HasData(32)) return false;
+  if (!ReadCommand(Frame("F").Digit(p).End(), "", 32, kMidTimeout)) return false;
   const size_t base = static_cast<size_t>(p - 5) * 16;
   for (size_t i = 0; i < 16; ++i) RxFifoData[base + i] = ReplyByte(i);
   return true;

@@ -1,7 +1,7 @@
 // The board's command frames: one function per frame kind, all sharing one
 // exchange (ExchangeFrame) and one receive step (Getdata). Every command returns
-// true when the reply passed its test; on false no data target changes and
-// nothing is retried.
+// true when the reply had exactly the form the command expects; on false no data
+// target changes and nothing is retried.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@
 
 namespace rfreg {
 
-enum class TraceDirection { Sent, Received };
+// Sent: a frame, once written. Received: the bytes taken as a command's reply.
+// Discarded: bytes that were no reply to the command waiting (late or stray).
+enum class TraceDirection { Sent, Received, Discarded };
 
 class BoardProtocol {
  public:
@@ -34,20 +37,29 @@ class BoardProtocol {
   static constexpr std::chrono::milliseconds kShortTimeout{50};
   static constexpr std::chrono::milliseconds kMidTimeout{100};
   static constexpr std::chrono::milliseconds kLongTimeout{1000};
+  // The silence the next frame waits for after a failure, so that a late reply is discarded.
+  // 40 ms: two 16 ms USB latency periods (head, tail) + the longest reply, 34 x 173.6 us.
+  static constexpr std::chrono::milliseconds kQuietTime{40};
+  // The longest drain. 250 ms: a few late replies back to back; longer is a flood, not sent.
+  static constexpr std::chrono::milliseconds kDrainBound{250};
 
   // `byteRegs` is the register image's staging buffer for multi-byte registers:
   // source of WriteByteReg, target of ReadByteReg.
   explicit BoardProtocol(std::array<uint8_t, kByteRegsSize>& byteRegs);
 
   // The port the commands use; not owned. Commands fail at once without one.
-  void SetLink(SerialLink* link) { link_ = link; }
+  void SetLink(SerialLink* link) {
+    link_ = link;
+    noisyAt_.reset();
+  }
   SerialLink* Link() const { return link_; }
   // Receives each command's running text for the status bar.
   void SetStatusSink(StatusSink sink) { status_ = std::move(sink); }
   // Serves user events between the short waits of a command.
   void SetPump(Pump pump) { pump_ = std::move(pump); }
   const Pump& GetPump() const { return pump_; }
-  // Sees every frame written and every reply read, for logs and the simulator trace.
+  // Sees every frame written, every reply read and every byte discarded, for logs and
+  // the simulator trace.
   void SetTrace(Trace trace) { trace_ = std::move(trace); }
   void ShowStatus(const std::string& text) const;
   void TraceFrame(TraceDirection direction, const Bytes& bytes) const;
@@ -77,6 +89,7 @@ class BoardProtocol {
 
   // The TestDevice frame and its test, for Auto Scan, which probes many ports at once.
   static Bytes TestDeviceFrame();
+  // Exactly '$', AckCode and one closing byte.
   [[nodiscard]] bool IsAck(const Bytes& reply) const;
 
   Bytes TxFrame;
@@ -90,16 +103,33 @@ class BoardProtocol {
   std::array<uint8_t, 64> RxFifoData{};
 
  private:
-  // Running text ("" leaves the status bar alone), flush, one write, wait for
-  // `threshold` bytes or more than `timeout`, then Getdata. False when the write
-  // failed, the port hung up before the reply was complete, or nothing came.
-  [[nodiscard]] bool ExchangeFrame(std::string_view runningText, size_t threshold,
+  // What a command expects back: an acknowledge ('$', the code, one closing byte)
+  // when `digits` is 0, otherwise '$', that many hex digits (either case) and CR.
+  struct ReplyForm {
+    size_t digits = 0;
+    int ackCode = kAck;
+    size_t Length() const { return digits == 0 ? kAckThreshold : digits + 2; }
+  };
+
+  // Running text ("" leaves the status bar alone), a quiet line, one write, then
+  // Getdata until the reply's length or more than `timeout`. True only for a reply
+  // of exactly `form`; any failure makes the next frame wait for a quiet line.
+  [[nodiscard]] bool ExchangeFrame(std::string_view runningText, ReplyForm form,
                                    std::chrono::milliseconds timeout);
-  [[nodiscard]] bool Getdata();
+  // Reads into RxFrame until `length` bytes or the deadline (or a hang-up). Bytes
+  // before the first '$' cannot begin a reply and are discarded. False when nothing
+  // that could be a reply came.
+  [[nodiscard]] bool Getdata(size_t length, SteadyTime deadline);
+  // Discards whatever is waiting and, after a failure or stray bytes, drains until
+  // the line has been quiet for kQuietTime. False when it did not fall quiet within
+  // kDrainBound.
+  [[nodiscard]] bool SettleLine();
+  void Discard(const Bytes& bytes);
+  [[nodiscard]] bool HasForm(const Bytes& reply, const ReplyForm& form) const;
   [[nodiscard]] bool AckCommand(Bytes frame, std::string_view runningText,
                                 std::chrono::milliseconds timeout);
-  // '$' followed by at least `digits` data digits.
-  [[nodiscard]] bool HasData(size_t digits) const;
+  [[nodiscard]] bool ReadCommand(Bytes frame, std::string_view runningText, size_t digits,
+                                 std::chrono::milliseconds timeout);
   // The byte written as two reply digits at RxFrame[1 + 2*i].
   uint8_t ReplyByte(size_t i) const;
 
@@ -107,6 +137,9 @@ class BoardProtocol {
   StatusSink status_;
   Pump pump_;
   Trace trace_;
+  // Set by a failed exchange or stray bytes: the last moment the line was known to
+  // be busy, from which the next frame counts kQuietTime.
+  std::optional<SteadyTime> noisyAt_;
 };
 
 }  // namespace rfreg

@@ -1,7 +1,10 @@
 #include "link/qt_serial_link.h"
 
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QSerialPort>
+#include <QTimer>
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
@@ -10,6 +13,10 @@
 
 namespace rfreg {
 namespace {
+
+using std::chrono::ceil;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 // A frame is at most a few dozen bytes (a few ms at 57600 baud); this bounds a
 // write to a port that takes nothing.
@@ -27,6 +34,20 @@ std::optional<std::string> GroupDenyingAccess(const QString& name) {
   if (group.isEmpty() || group == "root" || (device.permissions() & groupUse) != groupUse)
     return "dialout";
   return group.toStdString();
+}
+
+#ifdef Q_OS_UNIX
+constexpr int kReadableEvent = POLLIN;
+constexpr int kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
+#else
+constexpr int kReadableEvent = 1;
+constexpr int kHangUpEvents = 0;
+#endif
+
+// Whole milliseconds until just past `deadline`, at least 1.
+int MsPast(SteadyTime deadline) {
+  const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+  return static_cast<int>(std::clamp<decltype(left)>(left, 1, 24 * 3600 * 1000));
 }
 
 }  // namespace
@@ -48,44 +69,82 @@ bool QtSerialLink::Open(const std::string& name) {
   port_->setParity(QSerialPort::NoParity);
   port_->setStopBits(QSerialPort::OneStop);
   port_->setFlowControl(QSerialPort::NoFlowControl);
+  port_->setReadBufferSize(kReadBufferBytes);
   if (!port_->open(QIODevice::ReadWrite)) {
     if (port_->error() == QSerialPort::PermissionError)
       deniedGroup_ = GroupDenyingAccess(QString::fromStdString(name));
     port_.reset();
     return false;
   }
+  open_ = true;
+  // A hang-up while no command waits is noticed too.
+  QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
+                   [this](QSerialPort::SerialPortError error) {
+                     if (error != QSerialPort::NoError) CheckHangUp();
+                   });
   return true;
 }
 
 void QtSerialLink::Close() {
   if (port_ && port_->isOpen()) port_->close();
   port_.reset();
+  open_ = false;
   hungUp_ = false;
+  leftOver_.clear();
 }
 
 bool QtSerialLink::IsOpen() const {
-  return port_ && port_->isOpen();
+  return open_;
 }
 
 bool QtSerialLink::HungUp() const {
   return hungUp_;
 }
 
-void QtSerialLink::Poll(int timeoutMs) {
-  // Also after a hang-up: a reply may still sit in the driver.
-  if (!IsOpen()) return;
-  port_->waitForReadyRead(timeoutMs);
-  if (port_->error() == QSerialPort::ResourceError) hungUp_ = true;
-  port_->clearError();
+size_t QtSerialLink::Waiting() const {
+  if (!open_) return 0;
+  return port_->isOpen() ? static_cast<size_t>(port_->bytesAvailable()) : leftOver_.size();
+}
+
+void QtSerialLink::CheckHangUp() {
+  if (!open_ || hungUp_ || !port_->isOpen()) return;
+  bool gone = port_->error() == QSerialPort::ResourceError;
+  // Clearing signals errorOccurred(NoError), which a waiting loop listens to.
+  if (port_->error() != QSerialPort::NoError) port_->clearError();
+  gone = gone || (PollPort() & kHangUpEvents) != 0;
+  if (gone) OnHangUp();
+}
+
+int QtSerialLink::PollPort() const {
 #ifdef Q_OS_UNIX
-  // A closed pty or a vanished adapter shows as POLLHUP without any read error.
   pollfd fd{port_->handle(), POLLIN, 0};
-  if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
+  return ::poll(&fd, 1, 0) > 0 ? fd.revents : 0;
+#else
+  return kReadableEvent;
 #endif
 }
 
+void QtSerialLink::OnHangUp() {
+  // Set first: the reads below may signal errors, which come back here.
+  hungUp_ = true;
+  // A reply may still sit in the driver.
+  port_->waitForReadyRead(0);
+  const QByteArray rest = port_->readAll();
+  leftOver_.insert(leftOver_.end(), rest.begin(), rest.end());
+  port_->close();
+}
+
+void QtSerialLink::ReadDriver() {
+  if (!open_ || hungUp_ || !port_->isOpen()) return;
+  // A closed pty or a vanished adapter shows as POLLHUP, without any read error.
+  const int events = PollPort();
+  if ((events & kReadableEvent) != 0) port_->waitForReadyRead(0);
+  if ((events & kHangUpEvents) != 0) OnHangUp();
+}
+
 void QtSerialLink::FlushInput() {
-  if (!IsOpen()) return;
+  leftOver_.clear();
+  if (!open_ || !port_->isOpen()) return;
   port_->clear(QSerialPort::Input);
   port_->readAll();
 }
@@ -96,33 +155,59 @@ bool QtSerialLink::Write(const Bytes& bytes) {
   if (port_->write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
   while (port_->bytesToWrite() > 0) {
     if (!port_->waitForBytesWritten(kWriteTimeoutMs)) {
-      if (port_->error() == QSerialPort::ResourceError) hungUp_ = true;
-      port_->clearError();
+      CheckHangUp();
       return false;
     }
   }
   return true;
 }
 
-size_t QtSerialLink::WaitForBytes(size_t n, SteadyTime deadline,
-                                  const std::function<void()>& pump) {
-  using namespace std::chrono;
-  for (;;) {
-    const size_t waiting = IsOpen() ? static_cast<size_t>(port_->bytesAvailable()) : 0;
-    if (waiting >= n || !IsOpen() || hungUp_) return waiting;
-    const auto now = steady_clock::now();
-    if (now > deadline) return waiting;
-    const auto left = ceil<milliseconds>(deadline - now).count();
-    Poll(static_cast<int>(std::clamp<decltype(left)>(left, 1, kSliceMs)));
-    if (pump) pump();
+size_t QtSerialLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>&) {
+  const auto done = [&] {
+    return !open_ || hungUp_ || Waiting() >= n || steady_clock::now() > deadline;
+  };
+  if (done()) return Waiting();
+  if (QCoreApplication::instance() == nullptr) return WaitBlocking(n, deadline);
+
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  const auto wake = [&] {
+    if (done()) loop.quit();
+  };
+  // A hang-up shows as an error of the port, noted by the handler Open connected.
+  QObject::connect(port_.get(), &QSerialPort::readyRead, &loop, wake);
+  QObject::connect(port_.get(), &QSerialPort::errorOccurred, &loop, wake);
+  // The timer counts whole milliseconds: it may fire a hair before the deadline.
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    CheckHangUp();
+    wake();
+    if (!done()) timer.start(MsPast(deadline));
+  });
+  timer.start(MsPast(deadline));
+  loop.exec();
+  return Waiting();
+}
+
+size_t QtSerialLink::WaitBlocking(size_t n, SteadyTime deadline) {
+  while (open_ && !hungUp_ && Waiting() < n && steady_clock::now() <= deadline) {
+    port_->waitForReadyRead(MsPast(deadline));
+    ReadDriver();
   }
+  return Waiting();
 }
 
 Bytes QtSerialLink::ReadAll() {
-  if (!IsOpen()) return {};
-  Poll(0);
-  const QByteArray data = port_->readAll();
-  return Bytes(data.begin(), data.end());
+  if (!open_) return {};
+  ReadDriver();
+  Bytes out;
+  out.swap(leftOver_);
+  if (port_->isOpen()) {
+    const QByteArray data = port_->readAll();
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  return out;
 }
 
 std::unique_ptr<SerialLink> OpenQtSerialLink(const std::string& name) {

@@ -36,10 +36,13 @@ class SerialLink {
   // Sends all bytes in one write; false when the port is closed, hung up or refuses.
   [[nodiscard]] virtual bool Write(const Bytes& bytes) = 0;
   // Returns the number of bytes waiting once at least `n` are there, once `deadline`
-  // has passed (strictly), or at once after a hang-up. Blocks on the port a few
-  // milliseconds at a time and calls `pump` (may be empty) between those waits.
+  // has passed (strictly), or at once after a hang-up. Sleeps until one of those
+  // can have happened, never waking on a timer of its own; `pump` (may be empty)
+  // serves the user's events after each wake-up. A link that waits in the
+  // application's event loop serves them there instead.
   virtual size_t WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) = 0;
-  // Takes every byte that is waiting (possibly none).
+  // Takes every byte that is waiting (possibly none). What arrives while nobody
+  // reads is kept only up to a bound, as in a driver's buffer.
   virtual Bytes ReadAll() = 0;
   // The other side went away (adapter unplugged, pty closed). Sticky until Close.
   virtual bool HungUp() const = 0;

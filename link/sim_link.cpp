@@ -26,7 +26,10 @@ void SimLink::Deliver() {
   const auto now = std::chrono::steady_clock::now();
   // Replies leave the board in order; a late one holds back those after it.
   while (!pending_.empty() && pending_.front().readyAt <= now) {
-    input_.insert(input_.end(), pending_.front().bytes.begin(), pending_.front().bytes.end());
+    const Bytes& bytes = pending_.front().bytes;
+    const size_t room = kInputLimit - std::min(kInputLimit, input_.size());
+    input_.insert(input_.end(), bytes.begin(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(std::min(room, bytes.size())));
     pending_.pop_front();
   }
 }
@@ -55,7 +58,8 @@ size_t SimLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<
     if (input_.size() >= n || !open_ || hungUp_) return input_.size();
     const auto now = std::chrono::steady_clock::now();
     if (now > deadline) return input_.size();
-    SteadyTime wake = std::min(now + kSlice, deadline + std::chrono::microseconds(1));
+    // Nothing can change before the next reply is due or the deadline has passed.
+    SteadyTime wake = deadline + std::chrono::microseconds(1);
     if (!pending_.empty()) wake = std::min(wake, pending_.front().readyAt);
     std::this_thread::sleep_until(wake);
     if (pump) pump();

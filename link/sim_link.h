@@ -29,7 +29,9 @@ class SimLink : public SerialLink {
   Bytes ReadAll() override;
   bool HungUp() const override { return hungUp_; }
 
-  static constexpr std::chrono::milliseconds kSlice{4};
+  // What the link keeps while nobody reads, as a driver's buffer would; the rest of
+  // a flood is lost.
+  static constexpr size_t kInputLimit = 4096;
 
  private:
   struct Pending {

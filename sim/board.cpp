@@ -45,7 +45,9 @@ std::string DataReply(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> DefaultId() { return {0x54, 0x75, 0xC5, 0x6A, 0x12, 0x34, 0x56, 0x78}; }
+std::vector<uint8_t> DefaultId() {
+  return {0x54, 0x75, 0xC5, 0x6A, 0x12, 0x34, 0x56, 0x78};
+}
 
 std::vector<uint8_t> DefaultRxFifo() {
   std::vector<uint8_t> fifo(Chip::kFifoSize);
@@ -108,20 +110,34 @@ std::vector<Reply> Board::HandleFrame(const std::string& frame) {
   if (payload.empty()) payload = std::string(1, kNak);
 
   Reply reply{ToBytes(kStart + payload + kEnd), 0};
-  if (fault) {
-    switch (fault->kind) {
-      case Fault::Short:
-        reply.bytes.resize(1);
-        break;
-      case Fault::Garbage:
-        reply.bytes[0] = '?';
-        break;
-      case Fault::Late:
-        reply.delayMs = fault->lateMs;
-        break;
-      default:
-        break;
+  if (!fault) return {reply};
+  switch (fault->kind) {
+    case Fault::Short:
+      reply.bytes.resize(1);
+      break;
+    case Fault::Garbage:
+      reply.bytes[0] = '?';
+      break;
+    case Fault::Late:
+      reply.delayMs = fault->ms;
+      break;
+    case Fault::CrLf:
+      reply.bytes.push_back('\n');
+      break;
+    case Fault::Echo:
+      return {Reply{ToBytes(frame), 0}, reply};
+    case Fault::Split: {
+      const auto half = reply.bytes.begin() + static_cast<long>(reply.bytes.size() / 2);
+      return {Reply{{reply.bytes.begin(), half}, 0}, Reply{{half, reply.bytes.end()}, fault->ms}};
     }
+    case Fault::Flood: {
+      std::vector<Reply> noise;
+      for (int at = 0; at < fault->ms; at += kNoiseEveryMs)
+        noise.push_back(Reply{std::vector<uint8_t>(kNoiseBurst, kNoiseByte), at});
+      return noise;
+    }
+    default:
+      break;
   }
   return {reply};
 }

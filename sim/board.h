@@ -13,13 +13,22 @@ namespace sim {
 struct Fault {
   // Silent: no reply, frame not carried out. Nak: '$', 21, CR, frame not
   // carried out. Short: only '$'. Garbage: the reply with its first byte
-  // replaced by '?'. Late: the right reply, lateMs later. Short, Garbage
-  // and Late damage only the reply: the frame is carried out.
-  enum Kind { Silent, Nak, Short, Garbage, Late } kind = Silent;
+  // replaced by '?'. Late: the right reply, `ms` after the frame. CrLf: the reply
+  // ends with CR LF. Echo: the frame comes back before the reply. Split: the
+  // reply's first half at once, the rest `ms` after the frame. Flood: instead of
+  // the reply, noise for `ms` (kNoiseBurst bytes every kNoiseEveryMs). All but
+  // Silent and Nak damage only the reply: the frame is carried out.
+  enum Kind { Silent, Nak, Short, Garbage, Late, CrLf, Echo, Split, Flood } kind = Silent;
   std::string cmd = "*";  // command letters ("WC", "T", "S0", "F", ...) or "*"
   int nth = 0;            // 0 = every matching frame, else only the nth (1-based)
-  int lateMs = 0;
+  int ms = 0;
 };
+
+// Flood noise: 4 bytes a millisecond, a little below the 5.76 of 57600 baud, so a
+// paced line keeps up and a flood lasts as long as it says. No byte of it is '$'.
+constexpr int kNoiseEveryMs = 2;
+constexpr size_t kNoiseBurst = 8;
+constexpr uint8_t kNoiseByte = 0x55;
 
 // The default RX FIFO: 0xC0, 0xC1, ... 0xFF, easy to tell from TX data.
 [[nodiscard]] std::vector<uint8_t> DefaultRxFifo();
@@ -37,6 +46,8 @@ struct Options {
   int disconnectAfter = -1;  // close after N frames (-1 never)
 };
 
+// Bytes the board sends, `delayMs` after the frame that caused them (never before
+// the bytes of an earlier reply). One frame may cause several.
 struct Reply {
   std::vector<uint8_t> bytes;
   int delayMs = 0;
@@ -50,7 +61,7 @@ class Board {
   explicit Board(Options opts = {});
 
   // Feed bytes received from the PC (any split: partial frames are buffered
-  // until CR). Returns one Reply per completed frame that gets an answer.
+  // until CR). Returns the replies of the completed frames, in order.
   [[nodiscard]] std::vector<Reply> Feed(const uint8_t* data, size_t n);
   [[nodiscard]] bool Disconnected() const;
 

@@ -40,8 +40,18 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   app.add_flag("--no-pace", noPace, "Answer at once, without line-speed pacing");
   app.add_option("--fault", faults,
-                 "Inject a fault: KIND:CMD[:N], KIND silent|nak|short|garbage|late=MS,\n"
-                 "CMD T|D|S0|S1|S2|WS|WC|RC|WB|RB|RI|RH|WI|WH|F|WF|RF|*, N the nth matching frame")
+                 "Inject a fault: KIND:CMD[:N] (repeatable), N the nth matching frame,\n"
+                 "CMD T|D|S0|S1|S2|WS|WC|RC|WB|RB|RI|RH|WI|WH|F|WF|RF|*, KIND one of\n"
+                 "  silent    no reply, frame not carried out\n"
+                 "  nak       '$', 21, CR; frame not carried out\n"
+                 "  short     only '$'\n"
+                 "  garbage   the reply with '?' for its '$'\n"
+                 "  crlf      the reply ends with CR LF\n"
+                 "  echo      the frame comes back before the reply\n"
+                 "  late=MS   the reply MS ms after the frame\n"
+                 "  split=MS  the reply's first half at once, the rest MS ms after the frame\n"
+                 "  flood=MS  noise (0x55, 4 bytes a ms) for MS ms instead of the reply\n"
+                 "All but silent and nak carry the frame out.")
       ->option_text("KIND:CMD[:N]");
   app.add_option("--disconnect-after", server.board.disconnectAfter, "Close the pty after N frames")
       ->option_text("N")

@@ -1,5 +1,6 @@
 #include "sim/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -12,6 +13,23 @@ namespace {
 constexpr std::array<std::string_view, 18> kCommands = {"T",  "D",  "S0", "S1", "S2", "WS",
                                                         "WC", "RC", "WB", "RB", "RI", "RH",
                                                         "WI", "WH", "F",  "WF", "RF", "*"};
+
+struct KindName {
+  std::string_view name;
+  Fault::Kind kind;
+  bool timed;  // written KIND=MS
+};
+constexpr std::array<KindName, 9> kKindNames = {{{"silent", Fault::Silent, false},
+                                                 {"nak", Fault::Nak, false},
+                                                 {"short", Fault::Short, false},
+                                                 {"garbage", Fault::Garbage, false},
+                                                 {"crlf", Fault::CrLf, false},
+                                                 {"echo", Fault::Echo, false},
+                                                 {"late", Fault::Late, true},
+                                                 {"split", Fault::Split, true},
+                                                 {"flood", Fault::Flood, true}}};
+constexpr std::string_view kKinds =
+    "silent, nak, short, garbage, crlf, echo, late=MS, split=MS, flood=MS";
 
 std::optional<int> ParseCount(std::string_view text) {
   int v = 0;
@@ -47,21 +65,21 @@ std::optional<Fault> ParseFault(std::string_view text, std::string& error) {
   const std::string_view cmd = rest.substr(0, c2);
 
   Fault f;
-  if (kind == "silent")
-    f.kind = Fault::Silent;
-  else if (kind == "nak")
-    f.kind = Fault::Nak;
-  else if (kind == "short")
-    f.kind = Fault::Short;
-  else if (kind == "garbage")
-    f.kind = Fault::Garbage;
-  else if (kind.substr(0, 5) == "late=") {
-    auto ms = ParseCount(kind.substr(5));
-    if (!ms) return bad("late needs a delay in ms, as late=MS");
-    f.kind = Fault::Late;
-    f.lateMs = *ms;
-  } else {
-    return bad("unknown kind (silent, nak, short, garbage, late=MS)");
+  const size_t eq = kind.find('=');
+  const std::string_view name = kind.substr(0, eq);
+  const bool timed = eq != std::string_view::npos;
+  const auto entry = std::find_if(kKindNames.begin(), kKindNames.end(),
+                                  [&](const KindName& k) { return k.name == name; });
+  if (entry == kKindNames.end() || entry->timed != timed) {
+    if (entry != kKindNames.end() && entry->timed)
+      return bad(std::string(name) + " needs a time in ms, as " + std::string(name) + "=MS");
+    return bad("unknown kind (" + std::string(kKinds) + ")");
+  }
+  f.kind = entry->kind;
+  if (timed) {
+    auto ms = ParseCount(kind.substr(eq + 1));
+    if (!ms) return bad(std::string(name) + " needs a time in ms, as " + std::string(name) + "=MS");
+    f.ms = *ms;
   }
 
   bool known = false;

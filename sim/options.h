@@ -11,7 +11,8 @@
 // sets `error` when the text is not valid.
 namespace sim {
 
-// KIND:CMD[:N] with KIND silent, nak, short, garbage or late=MS.
+// KIND:CMD[:N] with KIND silent, nak, short, garbage, crlf, echo, late=MS,
+// split=MS or flood=MS.
 [[nodiscard]] std::optional<Fault> ParseFault(std::string_view text, std::string& error);
 
 // Comma-separated list of fb, vc, vb; sets the matching fail flags.

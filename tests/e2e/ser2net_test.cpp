@@ -163,9 +163,11 @@ TEST(Ser2Net, StoppingMidRunFailsTheRestAtOnceAndSaysWhy) {
     });
     ASSERT_TRUE(ops.link().DeviceFound);
 
-    size_t sent = 0;
+    // Stopped once the reply to the 9th frame came back, so the 10th finds no connection
+    // (a frame is traced only once written, too late to stop it reliably).
+    size_t answered = 0;
     ops.protocol().SetTrace([&](TraceDirection direction, const Bytes&) {
-      if (direction == TraceDirection::Sent && ++sent == kStopAt) net.ser2net.Stop();
+      if (direction == TraceDirection::Received && ++answered == kStopAt - 1) net.ser2net.Stop();
     });
     const auto start = Clock::now();
     ops.LoadAll();

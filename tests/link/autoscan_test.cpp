@@ -105,9 +105,9 @@ TEST_F(AutoScanTest, PortWithoutNumberIsNamedInFull) {
   EXPECT_EQ(state.CommPort_Value, "/dev/pts/5");
 }
 
-TEST_F(AutoScanTest, ShortAckAfterTheFullWaitStillCounts) {
+TEST_F(AutoScanTest, AckWithoutItsClosingByteIsNoAnswer) {
   boards["COM1"] = {Reply("$\x06"), Reply(kAck)};
-  EXPECT_EQ(Scan({"COM1"}), ScanOutcome::Found);
+  EXPECT_EQ(Scan({"COM1"}), ScanOutcome::NoDevice);
 }
 
 TEST_F(AutoScanTest, DeviceIdRefusedStopsWithPortOpenAndFlagKept) {

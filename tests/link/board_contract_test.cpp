@@ -122,12 +122,11 @@ struct FaultCase {
   bool ok;  // whether ReadCtrlReg still succeeds
 };
 
-TEST_P(BoardContract, FaultyRepliesFailAndChangeNothing) {
+TEST_P(BoardContract, AReadTakesOnlyItsOwnWholeReply) {
   const std::vector<FaultCase> cases = {
-      {"nak:RC", false},
-      {"silent:RC", false},
-      {"short:RC", false},
-      {"garbage:RC", false},
+      {"nak:RC", false},      {"silent:RC", false}, {"short:RC", false},   {"garbage:RC", false},
+      {"crlf:RC", false},     {"echo:RC", false},   {"late=80:RC", false}, {"split=80:RC", false},
+      {"flood=20:RC", false}, {"late=20:RC", true}, {"split=20:RC", true}, {"nak:RB", true},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -135,7 +134,7 @@ TEST_P(BoardContract, FaultyRepliesFailAndChangeNothing) {
     ASSERT_TRUE(proto.WriteCtrlReg(0x01, 0x1A2B));
     proto.RegReadValue = 0x5555;
     EXPECT_EQ(proto.ReadCtrlReg(0x01), c.ok);
-    EXPECT_EQ(proto.RegReadValue, 0x5555);
+    EXPECT_EQ(proto.RegReadValue, c.ok ? 0x1A2B : 0x5555);
   }
 }
 
@@ -153,12 +152,107 @@ TEST_P(BoardContract, LateReplyNeverReachesTheNextCommand) {
   ASSERT_TRUE(proto.WriteCtrlReg(0x01, 0x1111));
   ASSERT_TRUE(proto.WriteCtrlReg(0x02, 0x2222));
   EXPECT_FALSE(proto.ReadCtrlReg(0x01));
-  // Let the late reply arrive before the next command flushes it.
-  std::this_thread::sleep_for(60ms);
+  // At once: the next command waits for the line to fall quiet by itself.
   ASSERT_TRUE(proto.ReadCtrlReg(0x02));
   EXPECT_EQ(proto.RegReadValue, 0x2222);
   ASSERT_EQ(proto.RxFrame.size(), 6u);
   EXPECT_EQ(std::string(proto.RxFrame.begin(), proto.RxFrame.begin() + 5), "$2222");
+}
+
+// One frame of a reply case, what the board sends for it ("" when the frame
+// must not go out) and whether the command succeeds.
+struct Step {
+  std::string frame;
+  bool ok;
+  std::string boardSends;
+};
+
+struct ReplyCase {
+  const char* name;
+  std::vector<std::string> faults;
+  std::vector<Step> steps;
+};
+
+std::string Noise(size_t n) {
+  return std::string(n, static_cast<char>(sim::kNoiseByte));
+}
+
+// Runs a $WCaavvvv or $RCaa frame through the protocol.
+bool RunFrame(BoardProtocol& proto, const std::string& frame) {
+  const auto reg = static_cast<uint8_t>(std::stoi(frame.substr(3, 2), nullptr, 16));
+  if (frame.substr(1, 2) == "RC") return proto.ReadCtrlReg(reg);
+  return proto.WriteCtrlReg(reg, std::stoi(frame.substr(5, 4), nullptr, 16));
+}
+
+// Late, split, echoed and flooded replies: each command succeeds only on its own
+// reply, and every byte the board sends for a frame is taken or discarded before
+// the next frame goes out, never charged to it. Registers 01, 02 and 04 start at
+// 0021, D800 and 0620.
+TEST_P(BoardContract, EveryReplyIsChargedToItsOwnFrame) {
+  const std::vector<ReplyCase> cases = {
+      {"late ack, then a NAK",
+       {"late=70:WC:2", "nak:WC:3"},
+       {{"$WC011111\r", true, "$\x06\r"},
+        {"$WC022222\r", false, "$\x06\r"},
+        {"$WC033333\r", false, "$\x15\r"},
+        {"$WC044444\r", true, "$\x06\r"}}},
+      {"late data reply",
+       {"late=70:RC:1"},
+       {{"$RC01\r", false, "$0021\r"}, {"$RC02\r", true, "$D800\r"}}},
+      {"late ack before a read",
+       {"late=62:WC:1"},
+       {{"$WC01ABCD\r", false, "$\x06\r"}, {"$RC01\r", true, "$ABCD\r"}}},
+      {"split within the time-out",
+       {"split=20:RC:1"},
+       {{"$RC01\r", true, "$0021\r"}, {"$RC02\r", true, "$D800\r"}}},
+      {"split across the time-out",
+       {"split=70:RC:1"},
+       {{"$RC01\r", false, "$0021\r"}, {"$RC02\r", true, "$D800\r"}}},
+      {"CR LF after data",
+       {"crlf:RC:1"},
+       {{"$RC01\r", false, "$0021\r\n"}, {"$RC02\r", true, "$D800\r"}}},
+      {"CR LF after an ack",
+       {"crlf:WC:1"},
+       {{"$WC01ABCD\r", false, "$\x06\r\n"}, {"$RC01\r", true, "$ABCD\r"}}},
+      {"echo of a read",
+       {"echo:RC:1"},
+       {{"$RC01\r", false, "$RC01\r$0021\r"}, {"$RC02\r", true, "$D800\r"}}},
+      {"echo of a write",
+       {"echo:WC:1"},
+       {{"$WC01ABCD\r", false, "$WC01ABCD\r$\x06\r"}, {"$RC01\r", true, "$ABCD\r"}}},
+      // 400 ms of noise: the second read finds no quiet line within the drain's
+      // bound and is not sent; the third goes out once the noise has stopped.
+      {"flood longer than a drain",
+       {"flood=400:RC:1"},
+       {{"$RC01\r", false, Noise(1600)}, {"$RC02\r", false, ""}, {"$RC04\r", true, "$0620\r"}}},
+  };
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args;
+    for (const std::string& f : c.faults) args.insert(args.end(), {"--fault", f});
+    Start(args);
+    // What came from the board after each frame written, until the next one.
+    std::vector<std::pair<std::string, std::string>> windows;
+    proto.SetTrace([&](TraceDirection d, const Bytes& b) {
+      const std::string bytes(b.begin(), b.end());
+      if (d == TraceDirection::Sent) {
+        windows.emplace_back(bytes, "");
+      } else {
+        ASSERT_FALSE(windows.empty()) << "bytes before any frame";
+        windows.back().second += bytes;
+      }
+    });
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.frame);
+      EXPECT_EQ(RunFrame(proto, step.frame), step.ok);
+      if (step.ok) {
+        EXPECT_EQ(std::string(proto.RxFrame.begin(), proto.RxFrame.end()), step.boardSends);
+      }
+      if (!step.boardSends.empty()) expected.emplace_back(step.frame, step.boardSends);
+    }
+    EXPECT_EQ(windows, expected);
+  }
 }
 
 TEST_P(BoardContract, HangUpFailsEveryLaterCommand) {
@@ -170,6 +264,28 @@ TEST_P(BoardContract, HangUpFailsEveryLaterCommand) {
   EXPECT_TRUE(link->HungUp());
   EXPECT_FALSE(proto.ResetRadio());
 }
+
+#ifdef RFREG_SIM_PROGRAM
+// At 57600 baud the LF of a CR LF ending may come a byte time after the read has
+// taken its reply, which was then exactly right; or in time, and the read fails.
+// Either way no read gives a wrong value, and the LF never spoils the next reply.
+TEST(PacedLine, CrLfEndingsNeverGiveAWrongValue) {
+  testing::SimProcess sim(RFREG_SIM_PROGRAM, {"--baud", "57600", "--fault", "crlf:RC"});
+  ASSERT_FALSE(sim.Path().empty());
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(sim.Path()));
+  std::array<uint8_t, 41> byteRegs{};
+  BoardProtocol proto(byteRegs);
+  proto.SetLink(&link);
+  for (int i = 0; i < 8; ++i) {
+    proto.RegReadValue = 0x5555;
+    const bool ok = proto.ReadCtrlReg(0x02);
+    EXPECT_EQ(proto.RegReadValue, ok ? 0xD800 : 0x5555);
+  }
+  // The write after the last LF gets its own ack.
+  EXPECT_TRUE(proto.WriteCtrlReg(0x01, 0x1A2B));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Wires, BoardContract, ::testing::Values(Wire::InProcess, Wire::Pty),
                          WireName);

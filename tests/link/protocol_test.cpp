@@ -130,12 +130,10 @@ TEST_F(ProtocolTest, EveryCommandSendsItsFrameAndWaitsForItsReply) {
   }
 }
 
-TEST_F(ProtocolTest, ReadsParseEitherCaseAndCountABadDigitAsZero) {
-  link.script = {Reply("$1a2B\r"), Reply("$1G23\r")};
+TEST_F(ProtocolTest, ReadsParseEitherCase) {
+  link.script = {Reply("$1a2B\r")};
   ASSERT_TRUE(proto.ReadCtrlReg(0));
   EXPECT_EQ(proto.RegReadValue, 0x1A2B);
-  ASSERT_TRUE(proto.ReadCtrlReg(0));
-  EXPECT_EQ(proto.RegReadValue, 0x1023);
 }
 
 TEST_F(ProtocolTest, ReadByteRegFillsByteRegsFromIndexZero) {
@@ -177,26 +175,34 @@ struct AckCase {
   testing::Scripted reply;
   bool ok;
   bool ranToDeadline;
+  std::string charged;  // what the command took as its reply
 };
 
 TEST_F(ProtocolTest, AcknowledgeReplies) {
   const std::vector<AckCase> cases = {
-      {"ack", Reply("$\x06\r"), true, false},
-      {"nak", Reply("$\x15\r"), false, false},
-      {"silence", Silence(), false, true},
-      // Below the threshold but long enough for the test: passes once the time is up.
-      {"short ack", Reply("$\x06"), true, true},
-      {"dollar only", Reply("$"), false, true},
-      {"first byte not $", Reply("#\x06\r"), false, false},
-      {"ack after the time-out", Reply("$\x06\r", 51), false, true},
+      {"ack", Reply("$\x06\r"), true, false, "$\x06\r"},
+      {"any closing byte", Reply("$\x06X"), true, false, "$\x06X"},
+      {"nak", Reply("$\x15\r"), false, false, "$\x15\r"},
+      {"silence", Silence(), false, true, ""},
+      {"ack without its closing byte", Reply("$\x06"), false, true, "$\x06"},
+      {"dollar only", Reply("$"), false, true, "$"},
+      // Nothing before a '$' can begin a reply: the wait goes on for one.
+      {"first byte not $", Reply("#\x06\r"), false, true, ""},
+      {"ack after the time-out", Reply("$\x06\r", 51), false, true, ""},
+      {"CR LF", Reply("$\x06\r\n"), false, false, "$\x06\r\n"},
+      {"two acks", Reply("$\x06\r$\x06\r"), false, false, "$\x06\r$\x06\r"},
+      {"echo, then the ack", Reply("$WC011234\r$\x06\r"), false, false, "$WC011234\r$\x06\r"},
+      {"LF of an earlier reply, then the ack", Reply("\n$\x06\r"), true, false, "$\x06\r"},
   };
   for (const AckCase& c : cases) {
     SCOPED_TRACE(c.name);
+    proto.SetLink(&link);  // a fresh line: no drain after the case before
     link.waits.clear();
     link.script = {c.reply};
     EXPECT_EQ(proto.WriteCtrlReg(0x01, 0x1234), c.ok);
-    ASSERT_EQ(link.waits.size(), 1u);
-    EXPECT_EQ(link.waits[0].ranToDeadline, c.ranToDeadline);
+    ASSERT_FALSE(link.waits.empty());
+    EXPECT_EQ(link.waits.back().ranToDeadline, c.ranToDeadline);
+    EXPECT_EQ(S(proto.RxFrame), c.charged);
   }
 }
 
@@ -211,17 +217,39 @@ TEST_F(ProtocolTest, DeviceIdAlwaysWantsSixOthersWantAckCode) {
 struct ReadCase {
   const char* name;
   std::function<bool(BoardProtocol&)> run;
-  std::string almostLongEnough;  // one digit short of what the parse needs
+  std::string frame;
+  std::string reply;  // a reply the read accepts
 };
+
+// Replies that are not of a read's exact form: '$', its digits, CR.
+std::vector<std::pair<std::string, testing::Scripted>> WrongReplies(const ReadCase& r) {
+  std::string badDigit = r.reply;
+  badDigit[1] = 'G';
+  std::string lfEnd = r.reply;
+  lfEnd.back() = '\n';
+  return {
+      {"silence", Silence()},
+      {"no $", Reply("#" + std::string(40, '1') + "\r")},
+      {"nak", Reply("$\x15\r")},
+      {"one digit short", Reply(r.reply.substr(0, r.reply.size() - 2))},
+      {"a digit that is none", Reply(badDigit)},
+      {"LF for CR", Reply(lfEnd)},
+      {"CR LF", Reply(r.reply + "\n")},
+      {"an earlier ack first", Reply("$\x06\r" + r.reply)},
+      {"echo first", Reply(r.frame + r.reply)},
+  };
+}
 
 TEST_F(ProtocolTest, FailedReadsChangeNothing) {
   const std::vector<ReadCase> reads = {
-      {"ReadCtrlReg", [](BoardProtocol& p) { return p.ReadCtrlReg(0); }, "$123"},
-      {"ReadByteReg", [](BoardProtocol& p) { return p.ReadByteReg(9, 3); }, "$12345"},
-      {"ReadId4", [](BoardProtocol& p) { return p.ReadId4(); }, "$1234567"},
-      {"ReadId8", [](BoardProtocol& p) { return p.ReadId8(); }, "$" + std::string(15, '1')},
-      {"ReadFifoData", [](BoardProtocol& p) { return p.ReadFifoData(5); },
-       "$" + std::string(31, '1')},
+      {"ReadCtrlReg", [](BoardProtocol& p) { return p.ReadCtrlReg(0); }, "$RC00\r", "$1A2B\r"},
+      {"ReadByteReg", [](BoardProtocol& p) { return p.ReadByteReg(9, 3); }, "$RB0903\r",
+       "$123456\r"},
+      {"ReadId4", [](BoardProtocol& p) { return p.ReadId4(); }, "$RI\r", "$12345678\r"},
+      {"ReadId8", [](BoardProtocol& p) { return p.ReadId8(); }, "$RH\r",
+       "$" + std::string(16, '1') + "\r"},
+      {"ReadFifoData", [](BoardProtocol& p) { return p.ReadFifoData(5); }, "$F5\r",
+       "$" + std::string(32, '1') + "\r"},
   };
   proto.RegReadValue = 0x4321;
   proto.IdCode.fill(0x42);
@@ -230,11 +258,8 @@ TEST_F(ProtocolTest, FailedReadsChangeNothing) {
   const auto id = proto.IdCode;
   const auto rx = proto.RxFifoData;
   for (const ReadCase& r : reads) {
-    const std::vector<testing::Scripted> replies = {Silence(),
-                                                    Reply("#" + std::string(40, '1') + "\r"),
-                                                    Reply("$\x15\r"), Reply(r.almostLongEnough)};
-    for (const auto& reply : replies) {
-      SCOPED_TRACE(std::string(r.name) + " / " + S(reply.bytes));
+    for (const auto& [what, reply] : WrongReplies(r)) {
+      SCOPED_TRACE(std::string(r.name) + " / " + what);
       link.script = {reply};
       EXPECT_FALSE(r.run(proto));
       EXPECT_EQ(proto.RegReadValue, 0x4321);
@@ -242,16 +267,51 @@ TEST_F(ProtocolTest, FailedReadsChangeNothing) {
       EXPECT_EQ(proto.IdCode, id);
       EXPECT_EQ(proto.RxFifoData, rx);
     }
+    // The right reply still passes after all those failures.
+    link.script = {Reply(r.reply)};
+    EXPECT_TRUE(r.run(proto)) << r.name;
+    EXPECT_EQ(S(link.written.back()), r.frame);
+    proto.RegReadValue = 0x4321;
+    byteRegs = regs;
+    proto.IdCode = id;
+    proto.RxFifoData = rx;
   }
 }
 
-TEST_F(ProtocolTest, LateBytesAreFlushedByTheNextCommand) {
+TEST_F(ProtocolTest, AfterAFailureTheNextFrameWaitsForAQuietLine) {
+  link.script = {Reply("$\x15\r"), Reply("$\x06\r"), Reply("$\x06\r")};
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(proto.ResetRadio());
+  const auto failed = std::chrono::steady_clock::now();
+  link.waits.clear();
+  EXPECT_TRUE(proto.ResetRadio());
+  ASSERT_EQ(link.waits.size(), 2u);
+  // A wait for any byte until the line has been quiet for 40 ms since the failure.
+  EXPECT_EQ(link.waits[0].n, 1u);
+  EXPECT_GE(link.waits[0].deadline, before + 40ms);
+  EXPECT_LE(link.waits[0].deadline, failed + 40ms);
+  EXPECT_EQ(link.waits[1].n, 3u);
+  // After a success the next frame goes out at once.
+  link.waits.clear();
+  EXPECT_TRUE(proto.ResetRadio());
+  ASSERT_EQ(link.waits.size(), 1u);
+  EXPECT_EQ(link.waits[0].n, 3u);
+}
+
+TEST_F(ProtocolTest, LateBytesAreDiscardedBeforeTheNextFrame) {
+  std::vector<std::pair<TraceDirection, std::string>> trace;
+  proto.SetTrace([&](TraceDirection d, const Bytes& b) { trace.emplace_back(d, S(b)); });
   link.script = {Reply("$1234\r", 80), Reply("$ABCD\r")};
   EXPECT_FALSE(proto.ReadCtrlReg(0));
   EXPECT_FALSE(link.input.empty());  // the late reply came in after the read
   ASSERT_TRUE(proto.ReadCtrlReg(0));
   EXPECT_EQ(proto.RegReadValue, 0xABCD);
   EXPECT_EQ(S(proto.RxFrame), "$ABCD\r");
+  EXPECT_EQ(trace, (std::vector<std::pair<TraceDirection, std::string>>{
+                       {TraceDirection::Sent, "$RC00\r"},
+                       {TraceDirection::Discarded, "$1234\r"},
+                       {TraceDirection::Sent, "$RC00\r"},
+                       {TraceDirection::Received, "$ABCD\r"}}));
 }
 
 TEST_F(ProtocolTest, WriteFailureFailsAtOnce) {
@@ -301,14 +361,20 @@ TEST_F(ProtocolTest, ArgumentsOutsideTheFrameFormatSendNothing) {
   EXPECT_TRUE(link.written.empty());
 }
 
-TEST_F(ProtocolTest, TraceSeesFrameAndReply) {
+TEST_F(ProtocolTest, TraceSeesFramesWrittenRepliesAndDiscardedBytes) {
   std::vector<std::pair<TraceDirection, std::string>> trace;
   proto.SetTrace([&](TraceDirection d, const Bytes& b) { trace.emplace_back(d, S(b)); });
-  link.script = {Reply("$\x06\r")};
+  link.script = {Reply("$\x06\r"), Reply("\n$\x06\r")};
   ASSERT_TRUE(proto.ResetRadio());
-  ASSERT_EQ(trace.size(), 2u);
-  EXPECT_EQ(trace[0], std::make_pair(TraceDirection::Sent, std::string("$S0\r")));
-  EXPECT_EQ(trace[1], std::make_pair(TraceDirection::Received, std::string("$\x06\r")));
+  ASSERT_TRUE(proto.ResetRadio());
+  link.writeOk = false;
+  EXPECT_FALSE(proto.ResetRadio());
+  EXPECT_EQ(trace, (std::vector<std::pair<TraceDirection, std::string>>{
+                       {TraceDirection::Sent, "$S0\r"},
+                       {TraceDirection::Received, "$\x06\r"},
+                       {TraceDirection::Sent, "$S0\r"},
+                       {TraceDirection::Discarded, "\n"},
+                       {TraceDirection::Received, "$\x06\r"}}));
 }
 
 }  // namespace

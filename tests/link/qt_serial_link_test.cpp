@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 
@@ -48,6 +49,11 @@ class PtyPair {
   const std::string& Slave() const { return slave_; }
   void Send(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  // Sends what the pty takes now; the rest is lost, as on a line nobody reads.
+  void Offer(std::string_view bytes) {
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    (void)!::write(master_, bytes.data(), bytes.size());
   }
   std::string Receive() {
     std::string out;
@@ -113,16 +119,10 @@ TEST(QtSerialLink, WritesReadsAndFlushes) {
   link.FlushInput();
   EXPECT_TRUE(link.ReadAll().empty());
 
-  // Bytes that come while the link waits are counted; the pump runs between waits.
-  int pumps = 0;
-  bool sent = false;
-  const size_t waiting = link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, [&] {
-    ++pumps;
-    if (!sent) pty.Send("$\x06\r");
-    sent = true;
-  });
-  EXPECT_EQ(waiting, 3u);
-  EXPECT_GE(pumps, 1);
+  // The application's events are served while the link waits: here the reply
+  // comes from a timer, as a click would come from the window.
+  QTimer::singleShot(5, [&] { pty.Send("$\x06\r"); });
+  EXPECT_EQ(link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, {}), 3u);
   EXPECT_EQ(link.ReadAll(), (Bytes{'$', 0x06, '\r'}));
 }
 
@@ -137,16 +137,57 @@ TEST(QtSerialLink, WaitEndsAtTheDeadlineWithWhatCame) {
   EXPECT_FALSE(link.HungUp());
 }
 
+TEST(QtSerialLink, KeepsABoundedAmountWhileNobodyReads) {
+  PtyPair pty;
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(pty.Slave()));
+  // A chatty board while the program idles in its event loop.
+  const std::string chatter(1024, 'U');
+  for (int i = 0; i < 64; ++i) {
+    pty.Offer(chatter);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+  }
+  const size_t kept = link.WaitForBytes(0, std::chrono::steady_clock::now(), {});
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, size_t(QtSerialLink::kReadBufferBytes));
+  // Once read out, what comes next still comes through.
+  while (!link.ReadAll().empty()) {
+  }
+  pty.Send("$\x06\r");
+  EXPECT_EQ(link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, {}), 3u);
+  EXPECT_EQ(link.ReadAll(), (Bytes{'$', 0x06, '\r'}));
+}
+
 TEST(QtSerialLink, HangUpEndsTheWaitAndRefusesWrites) {
   PtyPair pty;
   QtSerialLink link;
   ASSERT_TRUE(link.Open(pty.Slave()));
-  pty.CloseMaster();
-  // A far deadline: only the hang-up can end this wait.
-  link.WaitForBytes(3, std::chrono::steady_clock::now() + 1h, {});
+  // While the link waits, the other side goes away.
+  QTimer::singleShot(10, [&] { pty.CloseMaster(); });
+  const auto start = std::chrono::steady_clock::now();
+  link.WaitForBytes(3, start + 2s, {});
+  // Ended by the hang-up, well before the deadline.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_TRUE(link.HungUp());
   EXPECT_FALSE(link.Write({'$', 'T', '\r'}));
   EXPECT_TRUE(link.ReadAll().empty());
+}
+
+TEST(QtSerialLink, HangUpWhileIdleIsSeenAndKeepsWhatCameBeforeIt) {
+  PtyPair pty;
+  QtSerialLink link;
+  ASSERT_TRUE(link.Open(pty.Slave()));
+  pty.Send("$\x06\r");
+  ASSERT_EQ(link.WaitForBytes(3, std::chrono::steady_clock::now() + 5s, {}), 3u);
+  pty.CloseMaster();
+  // The program idles in its event loop; nobody waits on the link.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(link.HungUp());
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(link.ReadAll(), (Bytes{'$', 0x06, '\r'}));
+  EXPECT_FALSE(link.Write({'$', 'T', '\r'}));
+  link.Close();
+  EXPECT_FALSE(link.HungUp());
 }
 
 }  // namespace

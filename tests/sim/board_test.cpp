@@ -321,33 +321,39 @@ TEST(BoardCalibration, CalFailSetsTheFailFlags) {
 }
 
 TEST(BoardFaults, EachKindOnTheMatchingCommand) {
+  using Parts = std::vector<std::pair<std::string, int>>;  // bytes, ms after the frame
   struct Case {
     Fault fault;
-    std::vector<std::string> replies;  // to $WC000123 and then $T
-    uint16_t reg0;                     // 0x00 afterwards
-    int delayMs;
+    Parts wc;       // the answer to $WC000123
+    std::string t;  // the answer to $T after it
+    uint16_t reg0;  // 0x00 afterwards
   };
+  const std::string u8(8, 'U');
   const std::vector<Case> cases = {
-      {{Fault::Silent, "WC"}, {"", kAck}, 0x0020, 0},
-      {{Fault::Nak, "WC"}, {kNak, kAck}, 0x0020, 0},
-      {{Fault::Short, "WC"}, {"$", kAck}, 0x0123, 0},
-      {{Fault::Garbage, "WC"}, {"?\x06\r", kAck}, 0x0123, 0},
-      {{Fault::Late, "WC", 0, 120}, {kAck, kAck}, 0x0123, 120},
-      {{Fault::Nak, "T"}, {kAck, kNak}, 0x0123, 0},
-      {{Fault::Garbage, "*"}, {"?\x06\r", "?\x06\r"}, 0x0123, 0},
+      {{Fault::Silent, "WC"}, {}, kAck, 0x0020},
+      {{Fault::Nak, "WC"}, {{kNak, 0}}, kAck, 0x0020},
+      {{Fault::Short, "WC"}, {{"$", 0}}, kAck, 0x0123},
+      {{Fault::Garbage, "WC"}, {{"?\x06\r", 0}}, kAck, 0x0123},
+      {{Fault::Late, "WC", 0, 120}, {{kAck, 120}}, kAck, 0x0123},
+      {{Fault::CrLf, "WC"}, {{"$\x06\r\n", 0}}, kAck, 0x0123},
+      {{Fault::Echo, "WC"}, {{"$WC000123\r", 0}, {kAck, 0}}, kAck, 0x0123},
+      {{Fault::Split, "WC", 0, 30}, {{"$", 0}, {"\x06\r", 30}}, kAck, 0x0123},
+      {{Fault::Flood, "WC", 0, 6}, {{u8, 0}, {u8, 2}, {u8, 4}}, kAck, 0x0123},
+      {{Fault::Nak, "T"}, {{kAck, 0}}, kNak, 0x0123},
+      {{Fault::Garbage, "*"}, {{"?\x06\r", 0}}, "?\x06\r", 0x0123},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault.kind);
     Options opts;
     opts.faults = {c.fault};
     Board board(opts);
     const std::string wc = "$WC000123\r";
-    auto replies = board.Feed(reinterpret_cast<const uint8_t*>(wc.data()), wc.size());
-    EXPECT_EQ(replies.empty() ? "" : Bytes(replies[0].bytes), c.replies[0]) << c.fault.kind;
-    if (!replies.empty()) {
-      EXPECT_EQ(replies[0].delayMs, c.delayMs);
-    }
-    EXPECT_EQ(Send(board, "$T\r"), c.replies[1]) << c.fault.kind;
-    EXPECT_EQ(board.Main(0), c.reg0) << c.fault.kind;
+    Parts parts;
+    for (const Reply& r : board.Feed(reinterpret_cast<const uint8_t*>(wc.data()), wc.size()))
+      parts.emplace_back(Bytes(r.bytes), r.delayMs);
+    EXPECT_EQ(parts, c.wc);
+    EXPECT_EQ(Send(board, "$T\r"), c.t);
+    EXPECT_EQ(board.Main(0), c.reg0);
   }
 }
 

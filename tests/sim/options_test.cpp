@@ -11,7 +11,7 @@ TEST(SimOptions, ParseFault) {
     bool ok;
     Fault::Kind kind;
     std::string cmd;
-    int nth, lateMs;
+    int nth, ms;
   };
   const std::vector<Case> cases = {
       {"silent:WC", true, Fault::Silent, "WC", 0, 0},
@@ -20,6 +20,13 @@ TEST(SimOptions, ParseFault) {
       {"garbage:F:2", true, Fault::Garbage, "F", 2, 0},
       {"late=250:S0", true, Fault::Late, "S0", 0, 250},
       {"late=0:T:1", true, Fault::Late, "T", 1, 0},
+      {"crlf:RC", true, Fault::CrLf, "RC", 0, 0},
+      {"echo:WC:2", true, Fault::Echo, "WC", 2, 0},
+      {"split=20:RC", true, Fault::Split, "RC", 0, 20},
+      {"flood=300:*", true, Fault::Flood, "*", 0, 300},
+      {"split:RC", false, {}, "", 0, 0},
+      {"echo=5:RC", false, {}, "", 0, 0},
+      {"flood=-1:RC", false, {}, "", 0, 0},
       {"silent", false, {}, "", 0, 0},
       {"loud:WC", false, {}, "", 0, 0},
       {"late:WC", false, {}, "", 0, 0},
@@ -40,7 +47,7 @@ TEST(SimOptions, ParseFault) {
     EXPECT_EQ(f->kind, c.kind) << c.text;
     EXPECT_EQ(f->cmd, c.cmd) << c.text;
     EXPECT_EQ(f->nth, c.nth) << c.text;
-    EXPECT_EQ(f->lateMs, c.lateMs) << c.text;
+    EXPECT_EQ(f->ms, c.ms) << c.text;
   }
 }
 
