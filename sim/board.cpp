@@ -45,7 +45,9 @@ std::string DataReply(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> DefaultId() { return {0x54, 0x75, 0xC5, 0x6A, 0x12, 0x34, 0x56, 0x78}; }
+std::vector<uint8_t> DefaultId() {
+  return {0x54, 0x75, 0xC5, 0x6A, 0x12, 0x34, 0x56, 0x78};
+}
 
 std::vector<uint8_t> DefaultRxFifo() {
   std::vector<uint8_t> fifo(Chip::kFifoSize);
@@ -60,7 +62,8 @@ std::string CommandOf(const std::string& frame) {
 
 Board::Board(Options opts)
     : opts_(std::move(opts)),
-      chip_(CalFailures{opts_.failFb, opts_.failVc, opts_.failVb, opts_.failVbAtIp}),
+      chip_(CalFailures{opts_.failFb, opts_.failVc, opts_.failVb, opts_.failVbAtIp},
+            opts_.liveStatus),
       buffer_(Chip::kFifoSize, 0),
       faultHits_(opts_.faults.size(), 0) {
   auto& id = chip_.Id();
