@@ -96,6 +96,10 @@ class BoardRun {
     return ops_.link().DeviceFound;
   }
 
+  void PrintStatus(std::ostream& out) const {
+    out << "status: " << settings_.panel.Status() << "\n";
+  }
+
   void Print() const {
     const std::string& log = settings_.panel.Log();
     std::cout << log;
@@ -157,12 +161,16 @@ void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare
     return;
   }
   if (!run.Scan()) {
-    run.Print();
+    if (args.ownOutput) {
+      run.PrintStatus(std::cerr);
+    } else {
+      run.Print();
+    }
     ctx.exitCode = 1;
     return;
   }
   operation(run.ops());
-  run.Print();
+  if (!args.ownOutput) run.Print();
   ctx.exitCode = ExitCode(run.ops().LastResult());
   if (run.ops().LastResult() == OpResult::NotAvailable) {
     std::cerr << "rfreg-cli: there is nothing to do on that row (\"----\")\n";

@@ -18,6 +18,7 @@ struct BoardArgs {
   bool sim = false;                // --sim: an in-process simulated board
   std::string config;              // --config FILE
   std::string trace;               // --trace FILE
+  bool ownOutput = false;          // the operation prints its results: no log, the status on stderr
 };
 
 // Adds --port, --sim and --trace (and --config when `withConfig`).
