@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/about_dialog.h"
+#include "ui/chip_view.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
 
@@ -96,6 +97,7 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   ok = ok && Save(progress, dir, "progress", error);
   progress.hide();
   progress.SetPercent(0);
+  ok = ok && SaveChipViewScreenshots(window, dir, error);
   return ok;
 }
 
