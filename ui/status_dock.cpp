@@ -57,6 +57,7 @@ StatusDock::StatusDock(Operations& ops, QWidget* parent)
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->setMinimumWidth(440);  // every column, the binary digits included
 
   chart_ = new QChart();
   chart_->setObjectName("Chart_Status");
