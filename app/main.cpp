@@ -136,7 +136,9 @@ int main(int argc, char* argv[]) {
 
   std::unique_ptr<sim::PtyServer> simulator;
   if (parser.isSet(options.sim)) {
-    simulator = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
+    sim::ServerOptions simOptions;
+    simOptions.board.liveStatus = true;  // so that watching the chip's status shows movement
+    simulator = std::make_unique<sim::PtyServer>(simOptions);
     if (!simulator->Start()) {
       std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n",
                    simulator->Error().c_str());

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/board_run.h"
+#include "cli/chip_view_commands.h"
 #include "cli/commands.h"
 #include "cli/settings_io.h"
 #include "model/fields.h"
@@ -119,7 +120,17 @@ void AddBoardCommands(CLI::App& app, Context& ctx) {
         strobeAdded = true;
         break;
       case CommandKind::Plain:
-        AddPlain(app, ctx, args, c);
+        if (c.calibrationRecord) {
+          AddInitRfCommand(app, ctx, c);
+        } else {
+          AddPlain(app, ctx, args, c);
+        }
+        break;
+      case CommandKind::StatusRead:
+        AddStatusCommand(app, ctx, c);
+        break;
+      case CommandKind::Sweep:
+        AddSweepCommand(app, ctx, c);
         break;
     }
   }

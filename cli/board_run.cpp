@@ -43,7 +43,10 @@ void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare
   const bool found = run.Scan();
   if (found) operation(run.ops());
   ctx.exitCode = found ? ExitCode(run.ops().LastResult()) : 1;
-  if (args.json) {
+  if (args.ownOutput) {
+    // The operation printed its results; a board that was not found is said on stderr.
+    if (!found) std::cerr << "status: " << run.ops().panel().Status() << "\n";
+  } else if (args.json) {
     PrintBoardObject(std::cout, SessionOutcome(run, found, report));
   } else {
     run.Print(std::cout);

@@ -21,6 +21,7 @@ struct BoardArgs {
   std::string trace;               // --trace FILE
   bool each = false;               // --each: the command on every named board at once
   bool json = false;               // --json: one JSON object per board
+  bool ownOutput = false;  // the operation prints its own results (no log; status on stderr)
 };
 
 // Adds --port, --sim, --trace, --each and --json (and --config when `withConfig`).

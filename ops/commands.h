@@ -12,11 +12,13 @@ class BoardProtocol;
 class Operations;
 
 enum class CommandKind {
-  Plain,     // runs `run`
-  Strobe,    // runs `run`; rfreg-cli gathers the strobes under `strobe NAME`
-  Scan,      // Auto Scan: the front end supplies its ports
-  WriteRow,  // a click in the Load list (rfreg-cli: `write REG`)
-  ReadRow,   // a click in the Read list (rfreg-cli: `read REG`)
+  Plain,       // runs `run`
+  Strobe,      // runs `run`; rfreg-cli gathers the strobes under `strobe NAME`
+  Scan,        // Auto Scan: the front end supplies its ports
+  WriteRow,    // a click in the Load list (rfreg-cli: `write REG`)
+  ReadRow,     // a click in the Read list (rfreg-cli: `read REG`)
+  StatusRead,  // every status field at once (the status view; rfreg-cli: `status`)
+  Sweep,       // Init. RF over a range of frequencies (the sweep dialog; rfreg-cli: `sweep`)
 };
 
 // The FIFO transfer buttons are off while their own transfer runs.
@@ -40,7 +42,8 @@ struct Command {
   void (*run)(Operations& ops) = nullptr;  // Plain and Strobe
   const OneFrame* frame = nullptr;         // the one-frame commands
   FifoSide fifo = FifoSide::None;
-  bool dataFile = false;  // rfreg-cli loads a FIFO data file (DATAFILE) before it runs
+  bool dataFile = false;           // rfreg-cli loads a FIFO data file (DATAFILE) before it runs
+  bool calibrationRecord = false;  // rfreg-cli offers --json: the run's calibration record
 };
 
 // In the order rfreg-cli lists them.

@@ -1,6 +1,7 @@
 // Init. RF: reset, Load All, standby, the IF filter bank / VCO current / RSSI
 // calibrations, the VCO bank calibration, and the report of their results.
 #include <array>
+#include <chrono>
 
 #include "model/text.h"
 #include "ops/operations.h"
@@ -52,6 +53,10 @@ void Operations::DoInitRF() {
   if (!Guard()) return;
   auto& proto = protocol_;
   const std::string savedFrequency = panel_.Get("RF_freq_0").text;
+  const double f = LeadingDecimal(savedFrequency);  // as the calculator reads it
+  CalibrationRecord record;
+  record.time = std::chrono::system_clock::now();
+  record.rfMhz = f;
 
   host_.ShowProgress(true);
   host_.SetMainWindowEnabled(false);
@@ -87,6 +92,7 @@ void Operations::DoInitRF() {
   if (!readMode()) {
     putBack.Keep();
     endRunning();
+    history_.Add(record);
     return;
   }
   CalResults[0] = BitText(proto.RegReadValue, 1);
@@ -95,7 +101,6 @@ void Operations::DoInitRF() {
 
   // VCO bank calibration, at the three band points or at the user's frequency.
   SetModeChecks(false, true, false, false);
-  const double f = LeadingDecimal(savedFrequency);  // as the calculator reads it
   std::array<int32_t, 3> vb{}, vbcf{};
   auto calibrateBank = [&](size_t k, const std::string& frequency) {
     SetRfFrequencyText(frequency);
@@ -116,6 +121,7 @@ void Operations::DoInitRF() {
     SetRfFrequencyText(savedFrequency);
     putBack.Keep();
     endRunning();
+    history_.Add(record);
     return;
   }
   CalResults[3] = BitText(proto.RegReadValue, 2);
@@ -153,7 +159,8 @@ void Operations::DoInitRF() {
   Display_Status(std::string(fbcf ? "FB Cal. Fail" : "FB Cal. OK") + ",FB=" + std::to_string(fb));
   Display_Status(std::string(vccf ? "VC Cal. Fail" : "VC Cal. OK") + ",VCB=" + std::to_string(vcb));
   // The report's band test uses whole-number limits, unlike the calibration's.
-  if (f >= 470 && f <= 510) {
+  const bool threeBandPoints = f >= 470 && f <= 510;
+  if (threeBandPoints) {
     const bool failed = vbcf[0] || vbcf[1] || vbcf[2];
     Display_Status(std::string(failed ? "VB Cal. Fail" : "VB Cal. OK") +
                    ",VB=" + std::to_string(vb[0]) + "," + std::to_string(vb[1]) + "," +
@@ -165,11 +172,24 @@ void Operations::DoInitRF() {
   Display_Status("RLM=" + std::to_string(rlm));
   Display_Status("RHM=" + std::to_string(rhm));
 
+  record.fb = fb;
+  record.fbcf = fbcf;
+  record.vcb = vcb;
+  record.vccf = vccf;
+  record.vb = threeBandPoints ? std::vector<int>{vb[0], vb[1], vb[2]} : std::vector<int>{vb[0]};
+  record.vbcf = (vbcf[0] || (threeBandPoints && (vbcf[1] || vbcf[2]))) ? 1 : 0;
+  record.rlm = rlm;
+  record.rhm = rhm;
+  record.outcome = CalOutcome::Ok;
   if (fbcf || vbcf[0] || vccf) {
     Note(false);  // the run completes, but a failed calibration is no success
+    record.outcome = CalOutcome::CalibrationError;
+  }
+  if (record.outcome == CalOutcome::CalibrationError && calibrationBox_) {
     host_.MessageBox(" Calibration Error!!\r\n\r\nPlease check RF module", "Error Message",
                      MsgIcon::Warning, MsgButtons::Ok);
   }
+  history_.Add(record);
   putBack.Restore();
   panel_.AppendLog("\r\n\r\nFBC=" + CalResults[0] + "\r\nVCC=" + CalResults[1] +
                    "\r\nRSSC=" + CalResults[2] + "\r\nVBC=" + CalResults[3] + "\r\n");

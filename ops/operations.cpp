@@ -108,6 +108,18 @@ void Operations::LoadAll() {
 void Operations::InitRF() {
   Gated([&] { DoInitRF(); });
 }
+StatusReading Operations::ReadStatus() {
+  StatusReading reading;
+  reading.at = std::chrono::steady_clock::now();
+  Gated([&] { reading = DoReadStatus(); });
+  return reading;
+}
+std::vector<CalibrationRecord> Operations::CalibrationSweep(const std::vector<double>& frequencies,
+                                                            SweepProgress& progress) {
+  std::vector<CalibrationRecord> runs;
+  Gated([&] { runs = DoCalibrationSweep(frequencies, progress); });
+  return runs;
+}
 void Operations::WriteId() {
   Gated([&] { DoWriteId(); });
 }

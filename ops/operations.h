@@ -15,7 +15,9 @@
 #include "model/host.h"
 #include "model/panel.h"
 #include "ops/busy_gate.h"
+#include "ops/calibration.h"
 #include "ops/commands.h"
+#include "ops/status_read.h"
 
 namespace rfreg {
 
@@ -71,6 +73,15 @@ class Operations {
 
   void LoadAll();
   void InitRF();
+
+  // Reads every status register as the read list would; the log is left as it was.
+  StatusReading ReadStatus();
+  // Init. RF at each of `frequencies` (MHz), until done or cancelled; the user's RF
+  // frequency is put back at the end. The runs' records, also added to the history.
+  std::vector<CalibrationRecord> CalibrationSweep(const std::vector<double>& frequencies,
+                                                  SweepProgress& progress);
+  // Every Init. RF run of the session.
+  CalibrationHistory& History() { return history_; }
   void WriteId();
   void ReadId();
 
@@ -103,11 +114,15 @@ class Operations {
   // The operations themselves, without the busy gate, so that Load All and Init. RF
   // can run them as steps.
   void DoWriteRow(int group, int row);
-  void DoReadRow(int group, int row);
+  // False when the board did not answer the read of the register (or window).
+  bool DoReadRow(int group, int row);
   void DoWriteRegister(int address);
   void DoOneFrame(const Command& command);
   void DoLoadAll();
   void DoInitRF();
+  StatusReading DoReadStatus();
+  std::vector<CalibrationRecord> DoCalibrationSweep(const std::vector<double>& frequencies,
+                                                    SweepProgress& progress);
   void DoWriteId();
   void DoReadId();
   void DoWriteTxFifo();
@@ -142,6 +157,9 @@ class Operations {
   LinkState link_;
   BusyGate gate_;
   OpResult result_ = OpResult::Ok;
+  CalibrationHistory history_;
+  // A sweep reports its failed runs itself: no error box for each of them.
+  bool calibrationBox_ = true;
 };
 
 // Waits `seconds` on the steady clock, asleep; serves no user events meanwhile.

@@ -160,16 +160,16 @@ void Operations::DoWriteRow(int group, int row) {
   panel_.AppendLog(" ... Ok\r\n");
 }
 
-void Operations::DoReadRow(int group, int row) {
+bool Operations::DoReadRow(int group, int row) {
   const RegisterDesc* reg = Row(group, row);
   if (reg == nullptr) {
     result_ = OpResult::NotAvailable;
-    return;
+    return false;
   }
-  if (!Guard()) return;
+  if (!Guard()) return false;
   if (reg->kind != RowKind::Register || !reg->readable) {
     result_ = OpResult::NotAvailable;
-    return;
+    return false;
   }
   const RegisterDesc& r = *reg;
   auto readWord = [&](int address) {
@@ -186,8 +186,9 @@ void Operations::DoReadRow(int group, int row) {
   };
 
   if (r.group == Group::Main) {
-    if (readWord(r.number)) report();
-    return;
+    if (!readWord(r.number)) return false;
+    report();
+    return true;
   }
   const RegisterDesc& window = PageWindowOf(r.group);
   PutBack putBack(panel_, {&PageSelectRegister()});
@@ -204,11 +205,11 @@ void Operations::DoReadRow(int group, int row) {
     }
     panel_.SetStatus("Read Register Completed");
     panel_.SetLogText(plainHeader + bytes + "\r\n");
-    return;
+    return true;
   }
   if (!readWord(window.number)) {
     putBack.Keep();  // a failed read leaves the page selected
-    return;
+    return false;
   }
   if (RowsOf(r).readKeepsPage) {
     putBack.Keep();
@@ -220,9 +221,10 @@ void Operations::DoReadRow(int group, int row) {
     // digits, since the six-digit form of the list would claim bits that were not read.
     panel_.SetStatus("Read Register Completed");
     panel_.SetLogText(plainHeader + Hex(protocol_.RegReadValue, 4) + "\r\n");
-    return;
+    return true;
   }
   report();
+  return true;
 }
 
 }  // namespace rfreg

@@ -10,16 +10,23 @@ std::span<const StatusField> StatusFields(Group group, int number) {
   return r->status;
 }
 
+int64_t FieldValue(const StatusField& f, int32_t value) {
+  const int64_t v = static_cast<int64_t>(value) & 0xFFFF;
+  const int64_t mask = ((int64_t{1} << (f.hi - f.lo + 1)) - 1) << f.lo;
+  return (v & mask) >> f.lo;
+}
+
+std::string FieldBits(const StatusField& f, int64_t field) {
+  std::string bits = dec2bin(field);
+  if (static_cast<int>(bits.size()) < f.width) bits.insert(0, f.width - bits.size(), '0');
+  return bits;
+}
+
 std::string StatusLines(const RegisterDesc& r, int32_t value) {
   std::string out;
-  const int64_t v = static_cast<int64_t>(value) & 0xFFFF;
   for (const StatusField& f : r.status) {
-    const int64_t mask = ((int64_t{1} << (f.hi - f.lo + 1)) - 1) << f.lo;
-    const int64_t field = (v & mask) >> f.lo;
-    std::string bits = dec2bin(field);
-    // Padded to the width; a longer text stays whole.
-    if (static_cast<int>(bits.size()) < f.width) bits.insert(0, f.width - bits.size(), '0');
-    out += f.label + "=" + std::to_string(field) + " [" + bits + "]\r\n";
+    const int64_t field = FieldValue(f, value);
+    out += f.label + "=" + std::to_string(field) + " [" + FieldBits(f, field) + "]\r\n";
   }
   return out;
 }

@@ -14,6 +14,11 @@ namespace rfreg {
 // order; empty for registers that print none.
 std::span<const StatusField> StatusFields(Group group, int number);
 
+// The value of status field `f` in a register value read back.
+int64_t FieldValue(const StatusField& f, int32_t value);
+// Its binary digits, padded to the field's width; a longer text stays whole.
+std::string FieldBits(const StatusField& f, int64_t field);
+
 // "CSC[2:0]=5 [101]" + CR LF for each status field of the register.
 std::string StatusLines(const RegisterDesc& r, int32_t value);
 std::string StatusLines(Group group, int number, int32_t value);

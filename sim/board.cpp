@@ -62,7 +62,8 @@ std::string CommandOf(const std::string& frame) {
 
 Board::Board(Options opts)
     : opts_(std::move(opts)),
-      chip_(CalFailures{opts_.failFb, opts_.failVc, opts_.failVb, opts_.failVbAtIp}),
+      chip_(CalFailures{opts_.failFb, opts_.failVc, opts_.failVb, opts_.failVbAtIp},
+            opts_.liveStatus),
       buffer_(Chip::kFifoSize, 0),
       faultHits_(opts_.faults.size(), 0) {
   auto& id = chip_.Id();

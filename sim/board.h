@@ -42,8 +42,9 @@ struct Options {
   std::vector<uint8_t> rxFifo = DefaultRxFifo();  // 64 bytes
   bool failFb = false, failVc = false, failVb = false;
   int failVbAtIp = -1;  // --cal-fail vb@N: the VCO bank fails only at integer part N
-  std::vector<Fault> faults;
+  std::vector<Fault> faults = {};
   int disconnectAfter = -1;  // close after N frames (-1 never)
+  bool liveStatus = false;   // measured status fields move (see Chip)
 };
 
 // Bytes the board sends, `delayMs` after the frame that caused them (never before

@@ -35,6 +35,10 @@ constexpr std::array<uint16_t, 8> kAdcStatus = {
     0x0000,  // deep sleep, pull-high
 };
 
+// Live status: the levels the measurements move around.
+constexpr int kRxState = 4;
+constexpr int kRssiLevel = 0x5A, kSupplyLevel = 0x80, kRcoNominal = 500;
+
 uint16_t Tail16(const std::vector<uint8_t>& bytes) {
   const size_t n = bytes.size();
   return static_cast<uint16_t>(bytes[n - 2] << 8 | bytes[n - 1]);
@@ -42,8 +46,12 @@ uint16_t Tail16(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-Chip::Chip(CalFailures failures)
-    : failures_(failures), id_(kIdSize, 0), txFifo_(kFifoSize, 0), rxFifo_(kFifoSize, 0) {
+Chip::Chip(CalFailures failures, bool liveStatus)
+    : failures_(failures),
+      liveStatus_(liveStatus),
+      id_(kIdSize, 0),
+      txFifo_(kFifoSize, 0),
+      rxFifo_(kFifoSize, 0) {
   Reset();
 }
 
@@ -130,12 +138,30 @@ uint16_t Chip::Read(int addr) const {
     case 9:
       return PageB(PageBSelect());
     case 0x0C:
-      return kAdcStatus[static_cast<size_t>(state_ & 7)];
+      return ReadAdc();
     case 0x0E:
       return static_cast<uint16_t>(cal_.fb | cal_.fbcf << 4 | cal_.vb << 5 | cal_.vbcf << 8);
     default:
       return Main(addr);
   }
+}
+
+int Chip::Noise(int spread) const {
+  std::uniform_int_distribution<int> d(-spread, spread);
+  return d(noise_);
+}
+
+bool Chip::Awake() const {
+  return kAdcStatus[static_cast<size_t>(state_ & 7)] != 0;
+}
+
+uint16_t Chip::ReadAdc() const {
+  const uint16_t flags = kAdcStatus[static_cast<size_t>(state_ & 7)];
+  if (!liveStatus_ || !Awake()) return flags;
+  // Receiving, ADC[7:0] is the RSSI of the channel; otherwise the ADC measures the
+  // supply, which sits still but for its noise.
+  const int reading = state_ == kRxState ? kRssiLevel + Noise(6) : kSupplyLevel + Noise(2);
+  return static_cast<uint16_t>((flags & 0xFF00) | reading);
 }
 
 uint16_t Chip::ReadPageA(int page) const {
@@ -144,6 +170,10 @@ uint16_t Chip::ReadPageA(int page) const {
       return static_cast<uint16_t>(cal_.rlm | cal_.rhm << 8);
     case 10:
       return static_cast<uint16_t>((pageA_[10] & 0xFFE0) | cal_.vcb | cal_.vccf << 4);
+    case 1:
+      if (!liveStatus_ || !Awake()) return PageA(page);
+      // The WOR RC oscillator count wanders a little around its nominal 500.
+      return static_cast<uint16_t>((pageA_[1] & 0xFC00) | (kRcoNominal + Noise(3)));
     default:
       return PageA(page);
   }

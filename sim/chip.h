@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace sim {
@@ -28,7 +29,10 @@ class Chip {
   // Strobe index 2 (Standby) is where the chip sits after a reset.
   static constexpr int kResetState = 2;
 
-  explicit Chip(CalFailures failures = {});
+  // `liveStatus`: measured fields move as on a real chip (an ADC reading with noise,
+  // an RSSI that follows the strobe state, a wandering RC oscillator count); without
+  // it every read of them gives the same value.
+  explicit Chip(CalFailures failures = {}, bool liveStatus = false);
 
   // Registers, pages, calibration results and strobe state to reset values.
   // The ID code and the FIFO contents survive a reset.
@@ -69,11 +73,18 @@ class Chip {
 
  private:
   [[nodiscard]] uint16_t ReadPageA(int page) const;
+  [[nodiscard]] uint16_t ReadAdc() const;
+  // Uniform noise in -spread..spread.
+  [[nodiscard]] int Noise(int spread) const;
+  [[nodiscard]] bool Awake() const;
   void RunCalibrations(uint16_t mode);
   [[nodiscard]] std::vector<uint8_t>* BytePageOf(int page);
   [[nodiscard]] const std::vector<uint8_t>* BytePageOf(int page) const;
 
   CalFailures failures_;
+  bool liveStatus_;
+  // Reads are const to the registers, but a measurement draws new noise each time.
+  mutable std::minstd_rand noise_{20240501};
   std::array<uint16_t, kMainCount> main_{};
   std::array<uint16_t, kPageACount> pageA_{};
   std::array<uint16_t, kPageBCount> pageB_{};

@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
                  "Calibrations that fail: a list of fb, vc, vb, vb@IP (the VCO bank only\n"
                  "at LO integer part IP)")
       ->option_text("LIST");
+  app.add_flag("--live-status", server.board.liveStatus,
+               "Let measured status fields move: ADC noise, an RSSI that follows the\n"
+               "strobe state, a wandering RC oscillator count");
   app.add_option("--trace", server.traceFile,
                  "Write a timestamped line per frame and reply to FILE")
       ->option_text("FILE");

@@ -19,6 +19,7 @@
 #include "ops/file_menu.h"
 #include "ops/operations.h"
 #include "ui/about_dialog.h"
+#include "ui/chip_view.h"
 #include "ui/command_tabs.h"
 #include "ui/control_binder.h"
 #include "ui/file_filter.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   progress_ = new ProgressWindow(this);
   progress_->hide();
   ConnectCommands();
+  AddChipViewDocks(*this, *ops_);
   FillPortList();
   AttachNetworkPorts(*commandTabs_, ports_.ports, [this] { FillPortList(); });
   LogChanged();

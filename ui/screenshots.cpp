@@ -10,6 +10,7 @@
 #include "model/startup.h"
 #include "synth/synth.h"
 #include "ui/about_dialog.h"
+#include "ui/chip_view.h"
 #include "ui/compare_dialog.h"
 #include "ui/export_dialog.h"
 #include "ui/main_window.h"
@@ -121,6 +122,7 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   ok = ok && Save(progress, dir, "progress", error);
   progress.hide();
   progress.SetPercent(0);
+  ok = ok && SaveChipViewScreenshots(window, dir, error);
   return ok;
 }
 

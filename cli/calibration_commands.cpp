@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `init-rf --json` and `sweep`: calibration records as JSON or text lines.
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "cli/board_run.h"
+#include "cli/chip_view_commands.h"
+#include "cli/settings_io.h"
+
+namespace rfreg::cli {
+namespace {
+
+nlohmann::ordered_json RecordJson(const CalibrationRecord& r) {
+  return {{"rf_mhz", r.rfMhz}, {"fb", r.fb},     {"fbcf", r.fbcf}, {"vcb", r.vcb}, {"vccf", r.vccf},
+          {"vb", r.vb},        {"vbcf", r.vbcf}, {"rlm", r.rlm},   {"rhm", r.rhm}, {"ok", r.ok()}};
+}
+
+// "490 MHz: FB=8 FBCF=0 VCB=9 VCCF=0 VB=5,6,7 VBCF=0 RLM=60 RHM=140 OK"
+std::string RecordLine(const CalibrationRecord& r) {
+  std::string vb;
+  for (int v : r.vb) vb += (vb.empty() ? "" : ",") + std::to_string(v);
+  return FrequencyText(r.rfMhz) + " MHz: FB=" + std::to_string(r.fb) +
+         " FBCF=" + std::to_string(r.fbcf) + " VCB=" + std::to_string(r.vcb) +
+         " VCCF=" + std::to_string(r.vccf) + " VB=" + vb + " VBCF=" + std::to_string(r.vbcf) +
+         " RLM=" + std::to_string(r.rlm) + " RHM=" + std::to_string(r.rhm) + " " +
+         OutcomeText(r.outcome);
+}
+
+void PrintRecord(const CalibrationRecord& r, bool json) {
+  if (json) {
+    std::cout << RecordJson(r).dump() << std::endl;
+  } else {
+    std::cout << RecordLine(r) << std::endl;
+  }
+}
+
+// Each run's record as soon as it is done.
+class PrintingProgress : public SweepProgress {
+ public:
+  PrintingProgress(Operations& ops, bool json) : ops_(ops), json_(json) {}
+  void Progress(int done, int /*total*/) override {
+    if (done > 0) PrintRecord(ops_.History().Records().back(), json_);
+  }
+  bool Cancelled() override { return false; }
+
+ private:
+  Operations& ops_;
+  bool json_;
+};
+
+struct CalibrationArgs {
+  BoardArgs board;  // its --json: records as JSON
+  double from = 0, to = 0, step = 0;
+};
+
+}  // namespace
+
+void AddInitRfCommand(CLI::App& app, Context& ctx, const Command& command) {
+  auto args = std::make_shared<CalibrationArgs>();
+  CLI::App* cmd = app.add_subcommand(std::string(command.cli), std::string(command.help));
+  AddBoardOptions(*cmd, args->board, command.readsSettings);
+  const auto run = command.run;
+  cmd->callback([&ctx, args, run] {
+    // One board: --json prints the run's record alone. Many boards: the record joins
+    // each board's result.
+    args->board.ownOutput = args->board.json && !args->board.each;
+    RunBoardCommand(
+        ctx, args->board, nullptr,
+        [args, run](Operations& ops) {
+          const size_t before = ops.History().Records().size();
+          run(ops);
+          if (args->board.ownOutput && ops.History().Records().size() > before) {
+            PrintRecord(ops.History().Records().back(), true);
+          }
+        },
+        [](Operations& ops) {
+          if (ops.History().Records().empty()) return nlohmann::ordered_json::object();
+          return RecordJson(ops.History().Records().back());
+        });
+  });
+}
+
+void AddSweepCommand(CLI::App& app, Context& ctx, const Command& command) {
+  auto args = std::make_shared<CalibrationArgs>();
+  args->board.ownOutput = true;
+  CLI::App* cmd = app.add_subcommand(std::string(command.cli), std::string(command.help));
+  AddBoardOptions(*cmd, args->board, command.readsSettings);
+  cmd->add_option("--from", args->from, "first RF frequency, MHz")->option_text("A")->required();
+  cmd->add_option("--to", args->to, "last RF frequency, MHz")->option_text("B")->required();
+  cmd->add_option("--step", args->step, "step, MHz")->option_text("S")->required();
+  cmd->callback([&ctx, args] {
+    std::string error;
+    const auto plan = SweepFrequencies(args->from, args->to, args->step, &error);
+    if (!plan) {
+      Fail(ctx, error);
+      return;
+    }
+    RunBoardCommand(ctx, args->board, nullptr, [args, &plan](Operations& ops) {
+      PrintingProgress progress(ops, args->board.json);
+      static_cast<void>(ops.CalibrationSweep(*plan, progress));
+    });
+  });
+}
+
+}  // namespace rfreg::cli

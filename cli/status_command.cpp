@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `status`: every status field, as text lines or one JSON object per read.
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "cli/board_run.h"
+#include "cli/chip_view_commands.h"
+
+namespace rfreg::cli {
+namespace {
+
+struct StatusArgs {
+  BoardArgs board;  // its --json: one JSON object per read
+  int watchMs = 0;
+  int count = 0;
+};
+
+nlohmann::ordered_json ReadingJson(const StatusReading& reading,
+                                   std::chrono::steady_clock::time_point start) {
+  nlohmann::ordered_json registers = nlohmann::ordered_json::object();
+  for (const StatusValue& v : reading.values) registers[v.registerId][v.label] = v.value;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reading.at - start).count();
+  return {{"time_ms", ms}, {"registers", registers}};
+}
+
+void PrintReading(const StatusReading& reading, std::chrono::steady_clock::time_point start,
+                  bool json) {
+  if (!json) {
+    for (const StatusValue& v : reading.values) {
+      std::cout << v.registerId << " " << v.label << "=" << v.value << "\n";
+    }
+    std::cout.flush();
+    return;
+  }
+  std::cout << ReadingJson(reading, start).dump() << std::endl;
+}
+
+void WatchStatus(Operations& ops, const StatusArgs& args) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto period = std::chrono::milliseconds(args.watchMs);
+  for (int n = 1;; ++n) {
+    const StatusReading reading = ops.ReadStatus();
+    if (!reading.ok) {
+      std::cerr << "rfreg-cli: " << ops.panel().Status() << "\n";
+      if (args.watchMs > 0) std::cerr << "rfreg-cli: " << WatchStopText(reading) << "\n";
+      return;
+    }
+    PrintReading(reading, start, args.board.json);
+    if (args.watchMs <= 0 || n == args.count) return;
+    if (!args.board.json) std::cout << "\n";
+    // Reads keep their schedule however long each one takes.
+    std::this_thread::sleep_until(start + n * period);
+  }
+}
+
+}  // namespace
+
+void AddStatusCommand(CLI::App& app, Context& ctx, const Command& command) {
+  auto args = std::make_shared<StatusArgs>();
+  CLI::App* cmd = app.add_subcommand(std::string(command.cli), std::string(command.help));
+  AddBoardOptions(*cmd, args->board, command.readsSettings);
+  CLI::Option* watch = cmd->add_option("--watch", args->watchMs, "read again every MS milliseconds")
+                           ->option_text("MS")
+                           ->check(CLI::PositiveNumber);
+  cmd->add_option("--count", args->count, "stop after N reads (without it: until a read fails)")
+      ->option_text("N")
+      ->check(CLI::PositiveNumber)
+      ->needs(watch);
+  cmd->callback([&ctx, args] {
+    if (!args->board.each) {
+      args->board.ownOutput = true;
+      RunBoardCommand(ctx, args->board, nullptr,
+                      [args](Operations& ops) { WatchStatus(ops, *args); });
+      return;
+    }
+    // On many boards: one read each, its fields joining each board's result.
+    auto readings = std::make_shared<std::map<Operations*, StatusReading>>();
+    auto guard = std::make_shared<std::mutex>();
+    const auto start = std::chrono::steady_clock::now();
+    RunBoardCommand(
+        ctx, args->board, nullptr,
+        [readings, guard](Operations& ops) {
+          StatusReading reading = ops.ReadStatus();
+          const std::lock_guard<std::mutex> lock(*guard);
+          (*readings)[&ops] = std::move(reading);
+        },
+        [readings, guard, start](Operations& ops) {
+          const std::lock_guard<std::mutex> lock(*guard);
+          const auto it = readings->find(&ops);
+          if (it == readings->end() || !it->second.ok) return nlohmann::ordered_json::object();
+          return ReadingJson(it->second, start);
+        });
+  });
+}
+
+}  // namespace rfreg::cli

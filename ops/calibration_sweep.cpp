@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The calibration sweep: Init. RF at one frequency after another, the way engineers
+// find where the VCO bands switch.
+#include "ops/operations.h"
+
+namespace rfreg {
+
+std::vector<CalibrationRecord> Operations::DoCalibrationSweep(
+    const std::vector<double>& frequencies, SweepProgress& progress) {
+  std::vector<CalibrationRecord> runs;
+  if (!Guard()) return runs;
+  const std::string saved = panel_.Get("RF_freq_0").text;
+  const int total = static_cast<int>(frequencies.size());
+  bool cancelled = false;
+  calibrationBox_ = false;
+  progress.Progress(0, total);
+  for (int i = 0; i < total; ++i) {
+    if (progress.Cancelled()) {
+      cancelled = true;
+      break;
+    }
+    SetRfFrequencyText(FrequencyText(frequencies[static_cast<size_t>(i)]));
+    DoInitRF();
+    runs.push_back(history_.Records().back());
+    progress.Progress(i + 1, total);
+    // Without results the board is not answering: the next runs would only wait.
+    if (runs.back().outcome == CalOutcome::NoResult) break;
+  }
+  calibrationBox_ = true;
+  // The user's frequency, in the image and on the chip; the log keeps the last report.
+  SetRfFrequencyText(saved);
+  for (uint8_t address : {uint8_t{0x01}, uint8_t{0x02}}) {
+    Note(protocol_.WriteCtrlReg(address, panel_.image.MainReg[address]));
+  }
+  for (const CalibrationRecord& r : runs) {
+    if (!r.ok()) Note(false);
+  }
+  if (cancelled) result_ = OpResult::Cancelled;
+  return runs;
+}
+
+}  // namespace rfreg
