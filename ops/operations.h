@@ -83,6 +83,15 @@ class Operations {
   // Inserts `text` and CR LF at the log's insertion point.
   void Display_Status(const std::string& text);
 
+  // How the last Load All went: registers written without a fault, registers with a
+  // failed frame, and the first of them ("PA03"; "ID" for the ID code).
+  struct LoadAllOutcome {
+    int written = 0;
+    int failed = 0;
+    std::string firstFailed;
+  };
+  const LoadAllOutcome& LastLoadAll() const { return loadAll_; }
+
   std::array<int32_t, 4> SavedMainRegs{};
   std::array<std::string, 4> CalResults{"0", "0", "0", "0"};
 
@@ -107,6 +116,8 @@ class Operations {
   void DoWriteRegister(int address);
   void DoOneFrame(const Command& command);
   void DoLoadAll();
+  // After Load All of its own: the summary line, and a status that tells a failure.
+  void ReportLoadAll();
   void DoInitRF();
   void DoWriteId();
   void DoReadId();
@@ -142,6 +153,8 @@ class Operations {
   LinkState link_;
   BusyGate gate_;
   OpResult result_ = OpResult::Ok;
+  int failures_ = 0;  // failed board commands since the program started
+  LoadAllOutcome loadAll_;
 };
 
 // Waits `seconds` on the steady clock, asleep; serves no user events meanwhile.
