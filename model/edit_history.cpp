@@ -5,8 +5,16 @@ namespace rfreg {
 
 EditHistory::EditHistory(Panel& panel, size_t limit)
     : panel_(panel), limit_(limit < 2 ? 2 : limit) {
-  steps_.push_back(panel_.Snapshot());
+  Restart();
+}
+
+void EditHistory::Restart() {
+  steps_.assign(1, panel_.Snapshot());
+  at_ = 0;
+  saved_.reset();
   if (panel_.ConfigDirty == 0) saved_ = 0;
+  openBox_ = -1;
+  Changed();
 }
 
 void EditHistory::Edit(int control, const std::function<void()>& apply) {

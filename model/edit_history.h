@@ -19,6 +19,8 @@ class EditHistory {
   // The panel's present state is the first step; it counts as saved when ConfigDirty is 0.
   explicit EditHistory(Panel& panel, size_t limit = 200);
 
+  // Forgets every step: the panel's present state is the first one.
+  void Restart();
   // A user's edit of control `control`: typing goes on in the same box as one step;
   // any other edit closes the open step first, and a click or choice is a step of its own.
   void Edit(int control, const std::function<void()>& apply);

@@ -123,10 +123,13 @@ QWidget* RegisterLists::BuildTab(int group) {
   const int markerWidth = fm.horizontalAdvance(QStringLiteral("Load")) + 20;
   const int registerWidth = valueX + fm.horizontalAdvance(QStringLiteral("0x000000")) + 24;
   const int rowHeight = fm.height() + 4;
-  // The longest list fits without scrolling, so rows stay aligned.
+  // The longest list fits without scrolling when there is room; on a small screen the
+  // three columns scroll together, the last one showing the scroll bar.
   const int mostRows =
       std::max({RowCount(Group::Main), RowCount(Group::PageA), RowCount(Group::PageB)});
   const int listHeight = mostRows * rowHeight + 6;
+  constexpr int kLeastRows = 12;
+  const int leastHeight = std::min(listHeight, kLeastRows * rowHeight + 6);
 
   auto* headers = new QHBoxLayout;
   headers->setSpacing(0);
@@ -152,9 +155,11 @@ QWidget* RegisterLists::BuildTab(int group) {
     view->setSelectionMode(column == kRegister ? QAbstractItemView::SingleSelection
                                                : QAbstractItemView::NoSelection);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFixedHeight(listHeight);
-    view->setFixedWidth(column == kRegister ? registerWidth : markerWidth);
+    const bool last = column == 2;
+    view->setVerticalScrollBarPolicy(last ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    view->setMinimumHeight(leastHeight);
+    const int scrollBar = last ? view->verticalScrollBar()->sizeHint().width() : 0;
+    view->setFixedWidth((column == kRegister ? registerWidth : markerWidth) + scrollBar);
     if (column == kRegister) view->setItemDelegate(new TabStopDelegate(valueX, view));
     lists->addWidget(view);
     views_[column][group] = view;
