@@ -138,7 +138,10 @@ int main(int argc, char* argv[]) {
 
   std::unique_ptr<sim::PtyServer> simulator;
   if (parser.isSet(options.sim)) {
-    simulator = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
+    sim::ServerOptions simOptions;
+    // The pictures show how Load All reports a write the board refused.
+    if (parser.isSet(options.screenshot)) simOptions.board.faults = {{sim::Fault::Nak, "WC", 16}};
+    simulator = std::make_unique<sim::PtyServer>(simOptions);
     if (!simulator->Start()) {
       std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n",
                    simulator->Error().c_str());

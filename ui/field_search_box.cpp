@@ -29,6 +29,11 @@ FieldSearch::FieldSearch(QWidget* parent)
   });
 }
 
+void FieldSearch::Find(const QString& text) {
+  setText(text);
+  Search(text);
+}
+
 QStringList FieldSearch::Results() const {
   return results_->stringList();
 }

@@ -15,6 +15,8 @@ class FieldSearch : public QLineEdit {
   Q_OBJECT
  public:
   explicit FieldSearch(QWidget* parent);
+  // As if `text` had been typed.
+  void Find(const QString& text);
   // The result lines shown for the present text.
   QStringList Results() const;
 

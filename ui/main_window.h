@@ -61,6 +61,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   CommandTabs& commandTabs() { return *commandTabs_; }
   ProgressWindow& progressWindow() { return *progress_; }
   EditHistory& history() { return *history_; }
+  const PortSetup& ports() const { return ports_; }
 
   // A menu by its object name ("mFile", "mEdit", "mHelp").
   QMenu* Menu(const QString& objectName) const;

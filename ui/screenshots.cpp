@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "link/autoscan.h"
+#include "ops/operations.h"
 #include "ui/about_dialog.h"
+#include "ui/field_search_box.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
 
@@ -57,6 +61,35 @@ bool SaveFrequencyWarnings(MainWindow& window, const QDir& dir, QString* error) 
   return ok;
 }
 
+// The search box with its result list open: the list is a window of its own, so the
+// picture is taken of the screen.
+bool SaveSearch(MainWindow& window, const QDir& dir, QString* error) {
+  auto* search = window.findChild<FieldSearch*>("Text_FindField");
+  if (search == nullptr) return true;
+  search->setFocus();
+  search->Find("fifo");
+  Settle();
+  const QString path = dir.filePath("search.png");
+  const bool ok = window.screen()->grabWindow(0).save(path, "PNG");
+  if (!ok && error != nullptr) *error = "cannot write " + path;
+  search->Find({});
+  return ok;
+}
+
+// Load All against the simulated board, when one was found on a port of the list.
+bool SaveLoadAll(MainWindow& window, const QDir& dir, QString* error) {
+  const PortSetup& ports = window.ports();
+  std::vector<std::string> names;
+  for (const PortInfo& port : ports.ports) {
+    if (port.description == "simulated board") names.push_back(port.name);
+  }
+  if (names.empty() || !ports.opener) return true;
+  Operations& ops = window.operations();
+  if (AutoScan(ops.link(), names, ports.opener, ops.protocol()) != ScanOutcome::Found) return true;
+  ops.LoadAll();
+  return Save(window, dir, "loadall", error);
+}
+
 }  // namespace
 
 bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
@@ -92,10 +125,18 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
 
   ProgressWindow& progress = window.progressWindow();
   progress.SetPercent(60);
+  progress.SetStep("Load All");
   progress.show();
   ok = ok && Save(progress, dir, "progress", error);
   progress.hide();
   progress.SetPercent(0);
+  progress.SetStep({});
+
+  window.showMaximized();
+  ok = ok && Save(window, dir, "maximised", error);
+  ok = ok && SaveSearch(window, dir, error);
+  ok = ok && SaveLoadAll(window, dir, error);
+  window.showNormal();
   return ok;
 }
 

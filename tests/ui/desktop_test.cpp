@@ -213,6 +213,15 @@ TEST_F(DesktopTest, SearchBringsTheFieldToTheFront) {
   EXPECT_TRUE(Widget("Text_PagePB6_0")->hasFocus());
 }
 
+TEST_F(DesktopTest, ClickingACheckBoxNameTogglesIt) {
+  ClickRow(1, 0, 4);
+  QTest::mouseClick(Widget("Name_Check_PLL4_15"), Qt::LeftButton);
+  EXPECT_TRUE(Get<QCheckBox>("Check_PLL4_15")->isChecked());
+  EXPECT_EQ(Row(1, 0, 4), "[04] PLL IV\t0x8620");
+  QTest::mouseClick(Widget("Name_Check_PLL4_15"), Qt::LeftButton);
+  EXPECT_FALSE(Get<QCheckBox>("Check_PLL4_15")->isChecked());
+}
+
 TEST_F(DesktopTest, ToolTipsNameRegisterAndBits) {
   EXPECT_EQ(Widget("Text_SDR")->toolTip().toStdString(),
             "SDR[6:0] - Data rate divider\nRegister 00 - System Clock Control\nBits b[15:9]\n"
