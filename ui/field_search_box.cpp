@@ -20,6 +20,8 @@ FieldSearch::FieldSearch(QWidget* parent)
   completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   completer_->setWidget(this);
   completer_->popup()->setObjectName("List_FindField");
+  // Result lines name the register too: wider than the box.
+  completer_->popup()->setMinimumWidth(fontMetrics().horizontalAdvance(QString(70, 'x')));
   connect(this, &QLineEdit::textEdited, this, &FieldSearch::Search);
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
           &FieldSearch::Choose);

@@ -263,9 +263,12 @@ QWidget* MainWindow::BuildCentral() {
     if (ops_->Gate().Allows(Request::ListClick)) ops_->ReadRow(group, row);
   });
 
+  // Two columns: the lists over the log on the left, the frames over the commands on
+  // the right. Extra height goes to the log and the frames, extra width to the frames.
   auto* left = new QVBoxLayout;
   left->addWidget(search_);
-  left->addWidget(lists_, 1);
+  left->addWidget(lists_);
+  left->addWidget(statusFrame, 1);
   // On a small screen the tallest frame scrolls rather than pushing the window past it.
   auto* frameScroll = new QScrollArea(central);
   frameScroll->setObjectName("Scroll_Frames");
@@ -276,17 +279,14 @@ QWidget* MainWindow::BuildCentral() {
   frameScroll->setMinimumWidth(frames_->minimumSizeHint().width() +
                                frameScroll->verticalScrollBar()->sizeHint().width());
   frameScroll->setMinimumHeight(kFramesLeastHeight);
-  auto* grid = new QGridLayout(central);
+  auto* right = new QVBoxLayout;
+  right->addWidget(frameScroll, 1);
+  right->addWidget(commandTabs_);
+  auto* columns = new QHBoxLayout(central);
   // Narrow margins keep the first size at 1076 wide with the lists' scroll bar.
-  grid->setContentsMargins(2, 2, 2, 2);
-  grid->addLayout(left, 0, 0);
-  grid->addWidget(frameScroll, 0, 1);
-  grid->addWidget(statusFrame, 1, 0);
-  grid->addWidget(commandTabs_, 1, 1);
-  // Extra room goes to the register frames and the log.
-  grid->setColumnStretch(1, 1);
-  grid->setRowStretch(0, 1);
-  grid->setRowStretch(1, 1);
+  columns->setContentsMargins(2, 2, 2, 2);
+  columns->addLayout(left);
+  columns->addLayout(right, 1);
   return central;
 }
 

@@ -35,6 +35,17 @@ int ValueColumnX(const Panel& panel, const QFontMetrics& fm) {
 }
 
 // Draws the row text with its TAB as a column stop, as a list with tab stops would.
+// A list column that asks for room for all its rows, and makes do with less.
+class ListColumn : public QListView {
+ public:
+  ListColumn(int preferredHeight, QWidget* parent)
+      : QListView(parent), preferredHeight_(preferredHeight) {}
+  QSize sizeHint() const override { return {QListView::sizeHint().width(), preferredHeight_}; }
+
+ private:
+  int preferredHeight_;
+};
+
 class TabStopDelegate : public QStyledItemDelegate {
  public:
   TabStopDelegate(int valueX, QObject* parent) : QStyledItemDelegate(parent), valueX_(valueX) {}
@@ -145,7 +156,7 @@ QWidget* RegisterLists::BuildTab(int group) {
   auto* lists = new QHBoxLayout;
   lists->setSpacing(0);
   for (int column = 0; column < 3; ++column) {
-    auto* view = new QListView(page);
+    QListView* view = new ListColumn(listHeight, page);
     view->setObjectName(QString("%1_%2").arg(kListNames[column]).arg(group));
     auto* model = new RegisterListModel(panel_, group, column, view);
     view->setModel(model);
@@ -158,6 +169,7 @@ QWidget* RegisterLists::BuildTab(int group) {
     const bool last = column == 2;
     view->setVerticalScrollBarPolicy(last ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     view->setMinimumHeight(leastHeight);
+    view->setMaximumHeight(listHeight);
     const int scrollBar = last ? view->verticalScrollBar()->sizeHint().width() : 0;
     view->setFixedWidth((column == kRegister ? registerWidth : markerWidth) + scrollBar);
     if (column == kRegister) view->setItemDelegate(new TabStopDelegate(valueX, view));

@@ -70,7 +70,10 @@ bool SaveSearch(MainWindow& window, const QDir& dir, QString* error) {
   search->Find("fifo");
   Settle();
   const QString path = dir.filePath("search.png");
-  const bool ok = window.screen()->grabWindow(0).save(path, "PNG");
+  const QRect area = window.frameGeometry();
+  const bool ok = window.screen()
+                      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                      .save(path, "PNG");
   if (!ok && error != nullptr) *error = "cannot write " + path;
   search->Find({});
   return ok;
@@ -132,11 +135,21 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   progress.SetPercent(0);
   progress.SetStep({});
 
+  // Without a window manager (a virtual display) maximising does nothing: the window
+  // then takes the screen's free area itself.
+  const QRect normal = window.geometry();
   window.showMaximized();
+  Settle();
+  const QRect screen = window.screen()->availableGeometry();
+  if (window.width() < screen.width() - 100) {
+    window.showNormal();
+    window.setGeometry(screen);
+  }
   ok = ok && Save(window, dir, "maximised", error);
   ok = ok && SaveSearch(window, dir, error);
   ok = ok && SaveLoadAll(window, dir, error);
   window.showNormal();
+  window.setGeometry(normal);
   return ok;
 }
 
