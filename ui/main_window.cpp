@@ -250,6 +250,7 @@ QWidget* MainWindow::BuildCentral() {
   log_->setLineWrapMode(QPlainTextEdit::NoWrap);
   log_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(log_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowLogMenu);
+  BuildLogMenu();
   auto* statusLayout = new QVBoxLayout(statusFrame);
   statusLayout->addWidget(log_);
 
@@ -384,16 +385,30 @@ void MainWindow::SaveWindowState() {
   settings.setValue(kCommandTabKey, panel_.Sel().commandTab);
 }
 
+void MainWindow::BuildLogMenu() {
+  logMenu_ = new QMenu(log_);
+  logMenu_->setObjectName("mLog");
+  struct Item {
+    const char* text;
+    const char* name;
+    std::function<void()> run;
+  };
+  const Item items[] = {
+      {"&Copy", "mLogCopy", [this] { log_->copy(); }},
+      {"Select &all", "mLogSelectAll", [this] { log_->selectAll(); }},
+      {"C&lear", "mLogClear", [this] { panel_.ClearLog(); }},
+      {"&Save log...", "mLogSave", [this] { SaveLog(); }},
+  };
+  for (const Item& item : items) {
+    QAction* action = logMenu_->addAction(item.text);
+    action->setObjectName(item.name);
+    connect(action, &QAction::triggered, this, item.run);
+  }
+}
+
 void MainWindow::ShowLogMenu(const QPoint& at) {
-  QMenu menu(log_);
-  menu.setObjectName("mLog");
-  QAction* copy = menu.addAction("&Copy", log_, &QPlainTextEdit::copy);
-  copy->setEnabled(log_->textCursor().hasSelection());
-  menu.addAction("Select &all", log_, &QPlainTextEdit::selectAll);
-  menu.addSeparator();
-  menu.addAction("C&lear", this, [this] { panel_.ClearLog(); });
-  menu.addAction("&Save log...", this, &MainWindow::SaveLog);
-  menu.exec(log_->mapToGlobal(at));
+  logMenu_->findChild<QAction*>("mLogCopy")->setEnabled(log_->textCursor().hasSelection());
+  logMenu_->popup(log_->mapToGlobal(at));
 }
 
 void MainWindow::SaveLog() {

@@ -114,6 +114,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   void Undo(bool redo);
   // After a settings file was loaded or written: it is the current one and on disk.
   void FileDone(bool ok);
+  void BuildLogMenu();
   void ShowLogMenu(const QPoint& at);
   void SaveLog();
   void RestoreWindowState();
@@ -144,6 +145,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   FieldSearch* search_ = nullptr;
   std::unique_ptr<EditHistory> history_;
   QMenu* recent_ = nullptr;
+  QMenu* logMenu_ = nullptr;
   // Menu items the busy gate answers for.
   std::vector<std::pair<QAction*, Request>> gatedActions_;
   QAction* undo_ = nullptr;

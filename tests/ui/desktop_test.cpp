@@ -222,6 +222,19 @@ TEST_F(DesktopTest, ClickingACheckBoxNameTogglesIt) {
   EXPECT_FALSE(Get<QCheckBox>("Check_PLL4_15")->isChecked());
 }
 
+TEST_F(DesktopTest, LogMenuSavesAndClearsTheLog) {
+  panel.SetLogText(" > Write ID...\r\n ... Ok\r\n");
+  DialogScript dialogs;
+  dialogs.Then(DialogScript::ChooseFile(Path("log.txt")));
+  Action("mLogSave")->trigger();
+  ASSERT_EQ(dialogs.Seen().size(), 1u);
+  EXPECT_EQ(dialogs.Seen()[0].title.toStdString(), "Save log");
+  EXPECT_EQ(Slurp(Path("log.txt")), " > Write ID...\r\n ... Ok\r\n");
+  Action("mLogClear")->trigger();
+  EXPECT_EQ(panel.Log(), "");
+  EXPECT_TRUE(Get<QPlainTextEdit>("Text_list")->toPlainText().isEmpty());
+}
+
 TEST_F(DesktopTest, ToolTipsNameRegisterAndBits) {
   EXPECT_EQ(Widget("Text_SDR")->toolTip().toStdString(),
             "SDR[6:0] - Data rate divider\nRegister 00 - System Clock Control\nBits b[15:9]\n"
