@@ -52,6 +52,7 @@ struct Options {
     screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
     shown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({version, sim, port, screenshot, shown});
+    parser.addPositionalArgument("file", "A settings file (*.cfg) to open at start.", "[file]");
   }
 };
 
@@ -116,6 +117,7 @@ void ReplayStartupMessages() {
 
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName("rfreg");
+  QCoreApplication::setOrganizationName("rfreg");
   QCoreApplication::setApplicationVersion(rfreg::kVersion);
   AnswerHelpAndVersion(argc, argv);
 
@@ -138,6 +140,8 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(options.sim)) {
     sim::ServerOptions simOptions;
     simOptions.board.liveStatus = true;  // so that watching the chip's status shows movement
+    // The pictures show how Load All reports a write the board refused.
+    if (parser.isSet(options.screenshot)) simOptions.board.faults = {{sim::Fault::Nak, "WC", 16}};
     simulator = std::make_unique<sim::PtyServer>(simOptions);
     if (!simulator->Start()) {
       std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n",
@@ -159,6 +163,9 @@ int main(int argc, char* argv[]) {
   rfreg::StartUp(panel);
   rfreg::ui::MainWindow window(panel, {std::move(ports), &OpenBoardLink});
   window.show();
+  // A file named at start opens as File > Open would open it, once the window shows.
+  const QStringList files = parser.positionalArguments();
+  if (!files.isEmpty()) window.OpenFile(files.front());
 
   if (parser.isSet(options.screenshot)) {
     const QString folder = parser.value(options.screenshot);

@@ -15,6 +15,7 @@ struct ConfigState {
   FileRegisters file;          // values of the last file read, kept cell by cell
   std::string initialFolder;   // set the first time a dialog is shown
   std::string dialogFileName;  // the last chosen path, proposed by the next dialog
+  std::string currentFile;     // the file last opened or saved: File > Save writes it again
 };
 
 // The 124 lines of the current settings, each ended by CR LF.

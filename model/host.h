@@ -34,6 +34,10 @@ class Host {
   virtual void SetMainWindowEnabled(bool /*enabled*/) {}
   virtual void ShowProgress(bool /*visible*/) {}
   virtual void SetProgress(int /*percent*/) {}
+  // The step the progress window's operation is at ("Load All", "Calibration").
+  virtual void SetProgressStep(const std::string& /*step*/) {}
+  // A long operation's count of steps done of all (total 0: it ended).
+  virtual void SetStepCount(int /*done*/, int /*total*/) {}
   virtual void SetFifoButtonEnabled(bool /*write*/, bool /*enabled*/) {}
   // Serves pending user events; called between short waits of a board command.
   virtual void Pump() {}

@@ -58,6 +58,47 @@ void Panel::SetRowValueText(int slot, std::string text) {
   RefreshRegRow(slot);
 }
 
+SettingsSnapshot Panel::Snapshot() const {
+  SettingsSnapshot s;
+  s.image = image_;
+  s.listValue = regListValue_;
+  for (size_t g = 0; g < lists_.size(); ++g) s.rows[g] = lists_[g].rows;
+  s.controls.reserve(controls_.size());
+  for (const Control& c : controls_) s.controls.push_back({c.checked, c.option, c.text});
+  s.labels = labels_;
+  return s;
+}
+
+void Panel::Restore(const SettingsSnapshot& s) {
+  auto cells = [&](Group group, const auto& now, const auto& then) {
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (now[i] != then[i]) SetCell(group, static_cast<int>(i), then[i]);
+    }
+  };
+  cells(Group::Main, image_.MainReg, s.image.MainReg);
+  cells(Group::PageA, image_.PageAReg, s.image.PageAReg);
+  cells(Group::PageB, image_.PageBReg, s.image.PageBReg);
+  regListValue_ = s.listValue;
+  for (size_t g = 0; g < lists_.size(); ++g) {
+    std::vector<std::string>& rows = lists_[g].rows;
+    for (size_t row = 0; row < rows.size() && row < s.rows[g].size(); ++row) {
+      if (rows[row] == s.rows[g][row]) continue;
+      rows[row] = s.rows[g][row];
+      NotifyRow(lists_[g].rowSlots[row]);
+    }
+  }
+  for (size_t id = 0; id < controls_.size() && id < s.controls.size(); ++id) {
+    Control& c = controls_[id];
+    const ControlValue& then = s.controls[id];
+    if (ControlValue{c.checked, c.option, c.text} == then) continue;
+    c.checked = then.checked;
+    c.option = then.option;
+    c.text = then.text;
+    NotifyControl(static_cast<int>(id));
+  }
+  for (const auto& [name, text] : s.labels) SetLabel(name, text);
+}
+
 void Panel::MarkChanged() {
   dirty_ = -1;
   for (PanelObserver* o : observers_) o->DirtyChanged();

@@ -22,6 +22,7 @@ struct RegisterImage {
   std::array<int32_t, 31> MainReg{};
   std::array<int32_t, 17> PageAReg{};
   std::array<int32_t, 33> PageBReg{};
+  bool operator==(const RegisterImage&) const = default;
 };
 
 // What a control is for. Field controls belong to a register; the others are read
@@ -90,6 +91,26 @@ inline constexpr const char* kPanelLabels[] = {"rcounter_0", "ncounter_0",      
                                                "caption"};
 inline constexpr char kLabelVersion[] = "2016.7.19";
 
+// What a user can set in one control.
+struct ControlValue {
+  bool checked = false;
+  int option = 0;
+  std::string text;
+  bool operator==(const ControlValue&) const = default;
+};
+
+// The settings at one moment, as undo and redo put them back: the register image,
+// the list values and rows, every control and the labels. The log, the status text,
+// the selection and ConfigDirty are not settings.
+struct SettingsSnapshot {
+  RegisterImage image;
+  std::array<std::string, 256> listValue;
+  std::array<std::vector<std::string>, 3> rows;
+  std::vector<ControlValue> controls;  // by control id
+  std::map<std::string, std::string> labels;
+  bool operator==(const SettingsSnapshot&) const = default;
+};
+
 class Panel {
   // The state, declared first so that the read-only views below refer to it.
   RegisterImage image_;
@@ -118,6 +139,10 @@ class Panel {
   void StoreRegister(const RegisterDesc& r, int32_t value);
   // The value text of a list row, then the row rebuilt.
   void SetRowValueText(int slot, std::string text);
+  SettingsSnapshot Snapshot() const;
+  // Puts a snapshot back as it was, notifying every cell, control, row and label that
+  // differs; no control event runs and ConfigDirty is left to the caller.
+  void Restore(const SettingsSnapshot& snapshot);
   void MarkChanged();    // ConfigDirty -1
   void MarkUnchanged();  // ConfigDirty 0
 

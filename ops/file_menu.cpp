@@ -14,7 +14,10 @@ std::optional<std::string> AskForFile(ConfigState& state, Host& host, bool save)
   request.save = save;
   request.title = save ? "Save As" : "Open";
   request.filter = kConfigFilter;
-  request.initialFolder = state.initialFolder;
+  // Next to the file being worked on, when there is one.
+  const std::filesystem::path current(state.currentFile);
+  request.initialFolder =
+      current.has_parent_path() ? current.parent_path().string() : state.initialFolder;
   request.fileName = state.dialogFileName;
   std::optional<std::string> path = host.FileDialog(request);
   if (path) state.dialogFileName = *path;
@@ -27,22 +30,43 @@ void ReportError(Host& host, const std::string& error) {
 
 }  // namespace
 
-void OpenConfig(Panel& panel, ConfigState& state, Host& host) {
+bool OpenConfig(Panel& panel, ConfigState& state, Host& host) {
   const std::optional<std::string> path = AskForFile(state, host, false);
-  if (!path) return;
-  std::string error;
-  if (!LoadConfigFile(panel, state, *path, &error)) ReportError(host, error);
+  return path && OpenConfigPath(panel, state, host, *path);
 }
 
-bool SaveConfigAs(Panel& panel, ConfigState& state, Host& host) {
-  const std::optional<std::string> path = AskForFile(state, host, true);
-  if (!path) return false;
+bool OpenConfigPath(Panel& panel, ConfigState& state, Host& host, const std::string& path) {
   std::string error;
-  if (!WriteConfigFile(panel, *path, &error)) {
+  if (!LoadConfigFile(panel, state, path, &error)) {
     ReportError(host, error);
     return false;
   }
+  state.currentFile = path;
   return true;
+}
+
+namespace {
+
+bool WriteTo(Panel& panel, ConfigState& state, Host& host, const std::string& path) {
+  std::string error;
+  if (!WriteConfigFile(panel, path, &error)) {
+    ReportError(host, error);
+    return false;
+  }
+  state.currentFile = path;
+  return true;
+}
+
+}  // namespace
+
+bool SaveConfigAs(Panel& panel, ConfigState& state, Host& host) {
+  const std::optional<std::string> path = AskForFile(state, host, true);
+  return path && WriteTo(panel, state, host, *path);
+}
+
+bool SaveConfig(Panel& panel, ConfigState& state, Host& host) {
+  if (state.currentFile.empty()) return SaveConfigAs(panel, state, host);
+  return WriteTo(panel, state, host, state.currentFile);
 }
 
 bool AskSaveChanges(Panel& panel, ConfigState& state, Host& host) {

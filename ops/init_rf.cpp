@@ -61,10 +61,12 @@ void Operations::DoInitRF() {
   host_.ShowProgress(true);
   host_.SetMainWindowEnabled(false);
   host_.SetProgress(0);
+  host_.SetProgressStep("Reset");
   host_.Pump();
 
   DoOneFrame(CommandOfButton("Cmd_Reset"));
   host_.SetProgress(10);
+  host_.SetProgressStep("Load All");
   DoLoadAll();
   // Load All put these back; the calibration and the read-outs below change them again.
   PutBack putBack(panel_, PutBackRegisters());
@@ -86,6 +88,7 @@ void Operations::DoInitRF() {
   };
 
   // IF filter bank, VCO current and RSSI calibrations.
+  host_.SetProgressStep("IF filter, VCO current and RSSI calibration");
   SetModeChecks(true, false, true, true);
   writeRegisters({kModeControl});
   DelaySeconds(0.01);
@@ -100,6 +103,7 @@ void Operations::DoInitRF() {
   CalResults[2] = BitText(proto.RegReadValue, 12);
 
   // VCO bank calibration, at the three band points or at the user's frequency.
+  host_.SetProgressStep("VCO bank calibration");
   SetModeChecks(false, true, false, false);
   std::array<int32_t, 3> vb{}, vbcf{};
   auto calibrateBank = [&](size_t k, const std::string& frequency) {

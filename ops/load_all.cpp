@@ -1,5 +1,6 @@
 // Load All: the whole register image and the ID code, in the chip's wire order.
 #include <algorithm>
+#include <string>
 
 #include "ops/operations.h"
 
@@ -11,10 +12,28 @@ void Operations::DoLoadAll() {
   const PutBack putBack(panel_, PutBackRegisters());
   std::copy(putBack.Saved().begin(), putBack.Saved().end(), SavedMainRegs.begin());
 
+  loadAll_ = {};
+  const auto& order = LoadAllOrder();
+  const int total = static_cast<int>(order.size());
+  // Counted register by register, so that a failure in the middle is not hidden by
+  // the texts of the writes after it.
+  auto step = [&](const RegisterDesc& r, auto&& write) {
+    const int failuresBefore = failures_;
+    write();
+    if (failures_ == failuresBefore) {
+      ++loadAll_.written;
+    } else if (loadAll_.failed++ == 0) {
+      const std::string id = RegisterId(r);
+      loadAll_.firstFailed = id.empty() ? "ID" : id;
+    }
+    host_.SetStepCount(loadAll_.written + loadAll_.failed, total);
+  };
+  host_.SetStepCount(0, total);
+
   std::optional<Group> shown;
-  for (const RegisterDesc* r : LoadAllOrder()) {
+  for (const RegisterDesc* r : order) {
     if (r->kind == RowKind::IdFifo) {
-      DoWriteId();
+      step(*r, [&] { DoWriteId(); });
       continue;
     }
     const int group = static_cast<int>(r->group);
@@ -25,15 +44,31 @@ void Operations::DoLoadAll() {
     if (r->bytes.count > 0) {
       // The byte-string pages go out without a log line, and their page select is
       // not undone (the image is put back at the end).
-      SelectPage(r->group, r->number);
-      const int count = StageBytePage(*r);
-      Note(protocol_.WriteByteReg(static_cast<uint8_t>(PageWindowOf(r->group).number),
-                                  static_cast<uint8_t>(count)));
+      step(*r, [&] {
+        SelectPage(r->group, r->number);
+        const int count = StageBytePage(*r);
+        Note(protocol_.WriteByteReg(static_cast<uint8_t>(PageWindowOf(r->group).number),
+                                    static_cast<uint8_t>(count)));
+      });
       continue;
     }
     panel_.MarkWriteRow(group, r->number);
-    DoWriteRow(group, r->number);
+    step(*r, [&] { DoWriteRow(group, r->number); });
   }
+  host_.SetStepCount(0, 0);
+}
+
+void Operations::ReportLoadAll() {
+  const LoadAllOutcome& o = loadAll_;
+  if (o.written + o.failed == 0) return;  // refused, or no board: nothing was sent
+  std::string line = "Load All: " + std::to_string(o.written) + " written, " +
+                     std::to_string(o.failed) + " failed";
+  if (o.failed > 0) {
+    line += ", first failed: " + o.firstFailed;
+    panel_.SetStatus("Load All Fail: " + std::to_string(o.failed) + " of " +
+                     std::to_string(o.written + o.failed) + " registers not written");
+  }
+  panel_.AppendLog(line + "\r\n");
 }
 
 }  // namespace rfreg

@@ -34,6 +34,7 @@ bool Operations::UserEdit(const std::function<void(Panel&)>& edit) {
 }
 
 bool Operations::Note(bool ok) {
+  if (!ok) ++failures_;
   if (!ok && result_ == OpResult::Ok) result_ = OpResult::Failed;
   return ok;
 }
@@ -103,7 +104,11 @@ void Operations::WriteRegister(int address) {
   });
 }
 void Operations::LoadAll() {
-  Gated([&] { DoLoadAll(); });
+  Gated([&] {
+    loadAll_ = {};
+    DoLoadAll();
+    ReportLoadAll();
+  });
 }
 void Operations::InitRF() {
   Gated([&] { DoInitRF(); });

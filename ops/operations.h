@@ -94,6 +94,15 @@ class Operations {
   // Inserts `text` and CR LF at the log's insertion point.
   void Display_Status(const std::string& text);
 
+  // How the last Load All went: registers written without a fault, registers with a
+  // failed frame, and the first of them ("PA03"; "ID" for the ID code).
+  struct LoadAllOutcome {
+    int written = 0;
+    int failed = 0;
+    std::string firstFailed;
+  };
+  const LoadAllOutcome& LastLoadAll() const { return loadAll_; }
+
   std::array<int32_t, 4> SavedMainRegs{};
   std::array<std::string, 4> CalResults{"0", "0", "0", "0"};
 
@@ -119,6 +128,8 @@ class Operations {
   void DoWriteRegister(int address);
   void DoOneFrame(const Command& command);
   void DoLoadAll();
+  // After Load All of its own: the summary line, and a status that tells a failure.
+  void ReportLoadAll();
   void DoInitRF();
   StatusReading DoReadStatus();
   std::vector<CalibrationRecord> DoCalibrationSweep(const std::vector<double>& frequencies,
@@ -160,6 +171,8 @@ class Operations {
   CalibrationHistory history_;
   // A sweep reports its failed runs itself: no error box for each of them.
   bool calibrationBox_ = true;
+  int failures_ = 0;  // failed board commands since the program started
+  LoadAllOutcome loadAll_;
 };
 
 // Waits `seconds` on the steady clock, asleep; serves no user events meanwhile.

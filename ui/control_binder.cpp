@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "model/field_search.h"
 #include "ops/operations.h"
 #include "ui/key_filter.h"
 #include "ui/qt_text.h"
@@ -13,12 +14,6 @@
 namespace rfreg::ui {
 
 namespace {
-
-QString ToolTip(const FieldDesc& f) {
-  QString name = Q(f.label);
-  if (!f.label2.empty()) name += ' ' + Q(f.label2);
-  return name.simplified() + "\nbits " + Q(f.bitLabel);
-}
 
 // Wide enough for the longest text the box accepts, plus the frame.
 int BoxWidth(const QWidget* w, int chars) {
@@ -28,10 +23,11 @@ int BoxWidth(const QWidget* w, int chars) {
 
 }  // namespace
 
-ControlBinder::ControlBinder(Panel& panel, Operations& ops, QObject* parent)
+ControlBinder::ControlBinder(Panel& panel, Operations& ops, EditHistory& history, QObject* parent)
     : QObject(parent),
       panel_(panel),
       ops_(ops),
+      history_(history),
       widgets_(static_cast<size_t>(panel.ControlCount()), nullptr),
       typing_(new TypingFilter(panel, this)) {}
 
@@ -95,12 +91,16 @@ QWidget* ControlBinder::Create(int id, QWidget* parent) {
         }
         Edit(id, [id, t = kept.toStdString()](Panel& p) { p.SetText(id, t); });
       });
+      // Leaving the box ends its step: coming back to it later is a new one.
+      connect(edit, &QLineEdit::editingFinished, this, [this] { history_.Commit(); });
       widget = edit;
       break;
     }
   }
   widget->setObjectName(Q(c.name));
-  if (field != nullptr) widget->setToolTip(ToolTip(*field));
+  if (field != nullptr) {
+    widget->setToolTip(Q(FieldDescription(RegisterTable()[static_cast<size_t>(c.reg)], *field)));
+  }
   return widget;
 }
 
@@ -115,7 +115,7 @@ QLabel* ControlBinder::Label(const std::string& name, QWidget* parent) {
 
 void ControlBinder::Edit(int id, const std::function<void(Panel&)>& edit) {
   // Refused while a board operation runs: the widget shows the Panel's state again.
-  if (!ops_.UserEdit(edit)) Show(id);
+  if (!ops_.UserEdit([&](Panel& p) { history_.Edit(id, [&] { edit(p); }); })) Show(id);
 }
 
 void ControlBinder::ControlChanged(int id) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/edit_history.h"
 #include "model/panel.h"
 
 class QLabel;
@@ -25,8 +26,9 @@ class TypingFilter;
 
 class ControlBinder : public QObject {
  public:
-  // User edits go to the Panel through the operations' busy gate.
-  ControlBinder(Panel& panel, Operations& ops, QObject* parent);
+  // User edits go to the Panel through the operations' busy gate, each one a step
+  // of the edit history.
+  ControlBinder(Panel& panel, Operations& ops, EditHistory& history, QObject* parent);
 
   // The widget of a control (check box, combo box or line edit), named as the
   // control ("Check_PLL4_15"), created once; nullptr for an unknown name.
@@ -45,6 +47,7 @@ class ControlBinder : public QObject {
 
   Panel& panel_;
   Operations& ops_;
+  EditHistory& history_;
   std::vector<QWidget*> widgets_;  // by control id
   std::map<std::string, QLabel*, std::less<>> labels_;
   TypingFilter* typing_;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,20 +13,31 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "model/fields.h"
 #include "ops/file_menu.h"
 #include "ops/operations.h"
 #include "ui/about_dialog.h"
 #include "ui/chip_view.h"
 #include "ui/command_tabs.h"
 #include "ui/control_binder.h"
+#include "ui/field_search_box.h"
 #include "ui/file_filter.h"
 #include "ui/network_ports.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
+#include "ui/recent_files.h"
 #include "ui/register_frames.h"
 #include "ui/register_lists.h"
 #include "ui/settings_exchange.h"
@@ -41,28 +53,46 @@ QString DisplayText(std::string_view text) {
   return out;
 }
 
+// The size the window opens at the first time.
+constexpr QSize kStartSize(1076, 737);
+// Enough for the common frames; taller ones scroll on screens of 768 lines.
+constexpr int kFramesLeastHeight = 340;
+constexpr char kGeometryKey[] = "window/geometry";
+constexpr char kListTabKey[] = "window/listTab";
+constexpr char kCommandTabKey[] = "window/commandTab";
+
+QString DocumentsFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QMainWindow(parent),
       panel_(panel),
       ports_(std::move(ports)),
-      ops_(std::make_unique<Operations>(panel, *this)) {
-  // Both file dialogs first propose the same folder.
-  ops_->programFolder = ProgramFolder();
+      ops_(std::make_unique<Operations>(panel, *this)),
+      history_(std::make_unique<EditHistory>(panel)) {
+  // Every file dialog first proposes the user's documents, then the current file's folder.
+  const std::string documents = DocumentsFolder().toStdString();
+  ops_->programFolder = documents;
+  config_.initialFolder = documents;
   setObjectName("Form1");
-  setWindowTitle(Q(panel_.Label("caption")));
-  binder_ = new ControlBinder(panel_, *ops_, this);
+  LabelChanged("caption");
+  DirtyChanged();
+  binder_ = new ControlBinder(panel_, *ops_, *history_, this);
   BuildMenus();
   setCentralWidget(BuildCentral());
   auto* bar = new QStatusBar(this);
   bar->setObjectName("StatusBar1");
-  bar->setSizeGripEnabled(false);
+  bar->setSizeGripEnabled(true);
   status_ = new QLabel(Q(panel_.Status()), bar);
   status_->setObjectName("StatusBar1_Panel1");
   bar->addWidget(status_, 1);
+  steps_ = new QLabel(bar);
+  steps_->setObjectName("StatusBar1_Steps");
+  bar->addPermanentWidget(steps_);
+  steps_->hide();
   setStatusBar(bar);
   progress_ = new ProgressWindow(this);
   progress_->hide();
@@ -70,41 +100,146 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   AddChipViewDocks(*this, *ops_);
   FillPortList();
   AttachNetworkPorts(*commandTabs_, ports_.ports, [this] { FillPortList(); });
+  // activated: the user's choice only, not the list being filled or set by Auto Scan.
+  connect(commandTabs_->PortList(), &QComboBox::activated, this, &MainWindow::TryPort);
   LogChanged();
   panel_.AddObserver(this);
-  // The window takes the size its contents need, and keeps it.
-  adjustSize();
-  setFixedSize(sizeHint());
+  // The window's own displays (the calculator's working) are set now: the first step.
+  history_->Restart();
+  history_->onChanged = [this] { RenderGate(); };
+  RenderGate();
+  RestoreWindowState();
 }
 
 MainWindow::~MainWindow() {
   panel_.RemoveObserver(this);
+  // The widgets go first: a box losing its focus as they close still ends its step.
+  history_->onChanged = nullptr;
+  delete centralWidget();
 }
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu("File");
-  file->setObjectName("mFile");
-  open_ = file->addAction("Open");
-  open_->setObjectName("mOpen");
-  saveAs_ = file->addAction("Save as");
-  saveAs_->setObjectName("mSaveas");
-  AddSettingsExchange(*file, *this, panel_, *this, config_, [this] { return ops_->Busy(); });
-  file->addSeparator();
-  exit_ = file->addAction("Exit");
-  exit_->setObjectName("mExit");
-  QMenu* help = menuBar()->addMenu("Help");
-  help->setObjectName("mHelp");
-  QAction* about = help->addAction("About");
-  about->setObjectName("mAbout");
+  struct MenuDesc {
+    const char* title;
+    const char* name;
+  };
+  for (const MenuDesc& m : {MenuDesc{"&File", "mFile"}, {"&Edit", "mEdit"}, {"&Help", "mHelp"}}) {
+    menuBar()->addMenu(m.title)->setObjectName(m.name);
+  }
+  AddAction("mFile", "&Open", "mOpen", {QKeySequence("Ctrl+O")}, [this] { Open(); });
+  AddAction("mFile", "&Save", "mSave", {QKeySequence("Ctrl+S")}, [this] { Save(false); });
+  AddAction("mFile", "Save &as", "mSaveas", {QKeySequence("Ctrl+Shift+S")}, [this] { Save(true); });
+  recent_ = Menu("mFile")->addMenu("&Recent files");
+  recent_->setObjectName("mRecent");
+  connect(recent_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+  AddSettingsExchange(*Menu("mFile"), *this, panel_, *this, config_, [this] { return ops_->Busy(); });
+  Menu("mFile")->addSeparator();
+  AddAction("mFile", "E&xit", "mExit", {QKeySequence("Ctrl+Q")}, [this] { Exit(); });
+  undo_ = AddAction("mEdit", "&Undo", "mUndo", {QKeySequence("Ctrl+Z")}, [this] { Undo(false); });
+  redo_ = AddAction("mEdit", "&Redo", "mRedo",
+                    {QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}, [this] { Undo(true); });
+  Menu("mEdit")->addSeparator();
+  AddAction("mEdit", "&Find field", "mFind", {QKeySequence("Ctrl+F")}, [this] {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+  });
+  AddAction("mHelp", "&About", "mAbout", {}, [this] { ShowAbout(); });
 
-  connect(open_, &QAction::triggered, this, [this] {
-    if (ops_->Gate().Allows(Request::Open)) OpenConfig(panel_, config_, *this);
-  });
-  connect(saveAs_, &QAction::triggered, this, [this] {
-    if (ops_->Gate().Allows(Request::Save)) static_cast<void>(SaveConfigAs(panel_, config_, *this));
-  });
-  connect(exit_, &QAction::triggered, this, &MainWindow::Exit);
-  connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
+  gatedActions_ = {{findChild<QAction*>("mOpen"), Request::Open},
+                   {findChild<QAction*>("mSave"), Request::Save},
+                   {findChild<QAction*>("mSaveas"), Request::Save},
+                   {recent_->menuAction(), Request::Open},
+                   {findChild<QAction*>("mExit"), Request::Exit}};
+  FillRecentMenu();
+}
+
+QMenu* MainWindow::Menu(const QString& objectName) const {
+  return menuBar()->findChild<QMenu*>(objectName);
+}
+
+QAction* MainWindow::AddAction(const QString& menu, const QString& text, const QString& name,
+                               const QList<QKeySequence>& keys, std::function<void()> run,
+                               const QString& before) {
+  QMenu* into = Menu(menu);
+  auto* action = new QAction(text, into);
+  action->setObjectName(name);
+  action->setShortcuts(keys);
+  QAction* next = before.isEmpty() ? nullptr : into->findChild<QAction*>(before);
+  if (next == nullptr && !before.isEmpty()) next = findChild<QAction*>(before);
+  into->insertAction(next, action);
+  connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  return action;
+}
+
+void MainWindow::FillRecentMenu() {
+  recent_->clear();
+  const QStringList files = RecentFiles();
+  for (int i = 0; i < files.size(); ++i) {
+    const QString path = files[i];
+    QAction* item =
+        recent_->addAction(QString("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+    item->setObjectName(QString("mRecent_%1").arg(i));
+    item->setToolTip(path);
+    item->setData(path);
+    connect(item, &QAction::triggered, this, [this, path] {
+      if (!ops_->Gate().Allows(Request::Open)) return;
+      if (!QFileInfo::exists(path)) {
+        RemoveRecentFile(path);
+        FillRecentMenu();
+        MessageBox(path.toStdString() +
+                       "\r\nThis file no longer exists; it was removed from the recent files.",
+                   kLabelName, MsgIcon::Warning, MsgButtons::Ok);
+        return;
+      }
+      OpenFile(path);
+    });
+  }
+  recent_->setEnabled(!files.isEmpty() && ops_->Gate().Allows(Request::Open));
+}
+
+void MainWindow::Open() {
+  if (!ops_->Gate().Allows(Request::Open)) return;
+  history_->Commit();
+  FileDone(OpenConfig(panel_, config_, *this));
+}
+
+bool MainWindow::OpenFile(const QString& path) {
+  if (!ops_->Gate().Allows(Request::Open)) return false;
+  history_->Commit();
+  const bool ok = OpenConfigPath(panel_, config_, *this, path.toStdString());
+  FileDone(ok);
+  return ok;
+}
+
+void MainWindow::Save(bool as) {
+  if (!ops_->Gate().Allows(Request::Save)) return;
+  history_->Commit();
+  FileDone(as ? SaveConfigAs(panel_, config_, *this) : SaveConfig(panel_, config_, *this));
+}
+
+void MainWindow::FileDone(bool ok) {
+  if (!ok) return;
+  history_->MarkSaved();
+  AddRecentFile(Q(config_.currentFile));
+  FillRecentMenu();
+}
+
+void MainWindow::Undo(bool redo) {
+  if (!ops_->Gate().Allows(Request::FieldEdit)) return;
+  static_cast<void>(redo ? history_->Redo() : history_->Undo());
+}
+
+void MainWindow::ShowField(const std::string& control) {
+  const FieldRef field = FieldByControl(control);
+  const int group = static_cast<int>(field.reg.group);
+  panel_.ShowListTab(group);
+  panel_.SelectListRow(group, field.reg.number);
+  QWidget* widget = findChild<QWidget*>(Q(control));
+  if (widget == nullptr) return;
+  widget->setFocus(Qt::OtherFocusReason);
+  // Marked for a moment, so the eye finds it in the frame.
+  widget->setStyleSheet("background-color: #ffe066;");
+  QTimer::singleShot(1500, widget, [widget] { widget->setStyleSheet({}); });
 }
 
 QWidget* MainWindow::BuildCentral() {
@@ -119,8 +254,14 @@ QWidget* MainWindow::BuildCentral() {
   log_->setObjectName("Text_list");
   log_->setReadOnly(true);
   log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(log_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowLogMenu);
+  BuildLogMenu();
   auto* statusLayout = new QVBoxLayout(statusFrame);
   statusLayout->addWidget(log_);
+
+  search_ = new FieldSearch(central);
+  connect(search_, &FieldSearch::fieldChosen, this, &MainWindow::ShowField);
 
   connect(lists_, &RegisterLists::writeClicked, this, [this](int group, int row) {
     if (ops_->Gate().Allows(Request::ListClick)) ops_->WriteRow(group, row);
@@ -129,12 +270,30 @@ QWidget* MainWindow::BuildCentral() {
     if (ops_->Gate().Allows(Request::ListClick)) ops_->ReadRow(group, row);
   });
 
-  auto* grid = new QGridLayout(central);
-  grid->addWidget(lists_, 0, 0);
-  grid->addWidget(frames_, 0, 1);
-  grid->addWidget(statusFrame, 1, 0);
-  grid->addWidget(commandTabs_, 1, 1);
-  grid->setColumnStretch(1, 1);
+  // Two columns: the lists over the log on the left, the frames over the commands on
+  // the right. Extra height goes to the log and the frames, extra width to the frames.
+  auto* left = new QVBoxLayout;
+  left->addWidget(search_);
+  left->addWidget(lists_);
+  left->addWidget(statusFrame, 1);
+  // On a small screen the tallest frame scrolls rather than pushing the window past it.
+  auto* frameScroll = new QScrollArea(central);
+  frameScroll->setObjectName("Scroll_Frames");
+  frameScroll->setWidget(frames_);
+  frameScroll->setWidgetResizable(true);
+  frameScroll->setFrameShape(QFrame::NoFrame);
+  frameScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frameScroll->setMinimumWidth(frames_->minimumSizeHint().width() +
+                               frameScroll->verticalScrollBar()->sizeHint().width());
+  frameScroll->setMinimumHeight(kFramesLeastHeight);
+  auto* right = new QVBoxLayout;
+  right->addWidget(frameScroll, 1);
+  right->addWidget(commandTabs_);
+  auto* columns = new QHBoxLayout(central);
+  // Narrow margins keep the first size at 1076 wide with the lists' scroll bar.
+  columns->setContentsMargins(2, 2, 2, 2);
+  columns->addLayout(left);
+  columns->addLayout(right, 1);
   return central;
 }
 
@@ -163,6 +322,16 @@ void MainWindow::AutoScan() {
   const int found = ops_->link().selectedPortIndex;
   QComboBox* list = commandTabs_->PortList();
   if (found >= 0 && found < list->count()) list->setCurrentIndex(found);
+}
+
+void MainWindow::TryPort(int index) {
+  if (index < 0 || index >= static_cast<int>(ports_.ports.size())) return;
+  const auto scan = std::find_if(Commands().begin(), Commands().end(),
+                                 [](const Command& c) { return c.kind == CommandKind::Scan; });
+  if (scan == Commands().end() || !ops_->Gate().Allows(*scan)) return;
+  ops_->AutoScan({ports_.ports[static_cast<size_t>(index)].name}, ports_.opener);
+  // The scan counts from the one port it had; the list keeps the user's choice.
+  if (ops_->link().selectedPortIndex == 0) ops_->link().selectedPortIndex = index;
 }
 
 void MainWindow::FillPortList() {
@@ -198,7 +367,75 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   progress_->close();
+  SaveWindowState();
   event->accept();
+}
+
+void MainWindow::RestoreWindowState() {
+  const QSettings settings;
+  if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) {
+    QSize size = kStartSize.expandedTo(minimumSizeHint());
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableSize());
+    resize(size);
+  }
+  const int listTab = settings.value(kListTabKey, -1).toInt();
+  if (listTab >= 0 && listTab <= 2) panel_.ShowListTab(listTab);
+  const int commandTab = settings.value(kCommandTabKey, -1).toInt();
+  if (commandTab >= 0 && commandTab <= 1) panel_.ShowCommandTab(commandTab);
+}
+
+void MainWindow::SaveWindowState() {
+  QSettings settings;
+  settings.setValue(kGeometryKey, saveGeometry());
+  settings.setValue(kListTabKey, panel_.Sel().listTab);
+  settings.setValue(kCommandTabKey, panel_.Sel().commandTab);
+}
+
+void MainWindow::BuildLogMenu() {
+  logMenu_ = new QMenu(log_);
+  logMenu_->setObjectName("mLog");
+  struct Item {
+    const char* text;
+    const char* name;
+    std::function<void()> run;
+  };
+  const Item items[] = {
+      {"&Copy", "mLogCopy", [this] { log_->copy(); }},
+      {"Select &all", "mLogSelectAll", [this] { log_->selectAll(); }},
+      {"C&lear", "mLogClear", [this] { panel_.ClearLog(); }},
+      {"&Save log...", "mLogSave", [this] { SaveLog(); }},
+  };
+  for (const Item& item : items) {
+    QAction* action = logMenu_->addAction(item.text);
+    action->setObjectName(item.name);
+    connect(action, &QAction::triggered, this, item.run);
+  }
+}
+
+void MainWindow::ShowLogMenu(const QPoint& at) {
+  logMenu_->findChild<QAction*>("mLogCopy")->setEnabled(log_->textCursor().hasSelection());
+  logMenu_->popup(log_->mapToGlobal(at));
+}
+
+void MainWindow::SaveLog() {
+  FileDialogRequest request;
+  request.save = true;
+  request.title = "Save log";
+  request.filter = "txt Files(*.txt)|*.txt|All Files(*.*)|*.*";
+  request.initialFolder = config_.currentFile.empty()
+                              ? DocumentsFolder().toStdString()
+                              : QFileInfo(Q(config_.currentFile)).absolutePath().toStdString();
+  const std::optional<std::string> path = FileDialog(request);
+  if (!path) return;
+  QSaveFile file(Q(*path));
+  const std::string& text = panel_.Log();
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
+      !file.commit()) {
+    MessageBox(*path + "\r\n" + file.errorString().toStdString(), kLabelName, MsgIcon::Critical,
+               MsgButtons::Ok);
+  }
 }
 
 void MainWindow::ControlChanged(int id) {
@@ -211,7 +448,8 @@ void MainWindow::RowChanged(int slot) {
 
 void MainWindow::LabelChanged(const std::string& name) {
   if (name == "caption") {
-    setWindowTitle(Q(panel_.Label(name)));
+    // [*] shows unsaved changes the platform's way; the caption's text stays.
+    setWindowTitle(Q(panel_.Label(name)) + "[*]");
     return;
   }
   binder_->LabelChanged(name);
@@ -227,6 +465,10 @@ void MainWindow::LogChanged() {
       static_cast<int>(DisplayText(std::string_view(text).substr(0, insert)).size()));
   log_->setTextCursor(cursor);
   log_->ensureCursorVisible();
+}
+
+void MainWindow::DirtyChanged() {
+  setWindowModified(panel_.ConfigDirty == -1);
 }
 
 void MainWindow::StatusChanged() {
@@ -292,6 +534,13 @@ std::optional<std::string> MainWindow::FileDialog(const FileDialogRequest& reque
 }
 
 void MainWindow::SetBusy(bool busy) {
+  // What the operation changes in the settings is one step of its own.
+  history_->Commit();
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
   RenderGate();
   if (!busy && closePending_) {
     closePending_ = false;
@@ -303,11 +552,12 @@ void MainWindow::RenderGate() {
   const BusyGate& gate = ops_->Gate();
   for (const auto& [button, command] : commandButtons_) button->setEnabled(gate.Allows(*command));
   lists_->SetBoardEnabled(gate.Allows(Request::ListClick));
-  open_->setEnabled(gate.Allows(Request::Open));
-  saveAs_->setEnabled(gate.Allows(Request::Save));
-  exit_->setEnabled(gate.Allows(Request::Exit));
+  for (const auto& [action, request] : gatedActions_) action->setEnabled(gate.Allows(request));
+  recent_->setEnabled(!recent_->isEmpty() && gate.Allows(Request::Open));
   // Load All and Init. RF put registers back at their end: no field edits meanwhile.
   const bool edits = gate.Allows(Request::FieldEdit);
+  undo_->setEnabled(edits && history_->CanUndo());
+  redo_->setEnabled(edits && history_->CanRedo());
   frames_->setEnabled(edits);
   commandTabs_->Calculator()->setEnabled(edits);
 }
@@ -323,6 +573,10 @@ void MainWindow::SetMainWindowEnabled(bool enabled) {
 void MainWindow::ShowProgress(bool visible) {
   if (visible) {
     progress_->SetPercent(0);
+    progress_->SetStep({});
+    progress_->adjustSize();
+    // Over the middle of the main window, not at the screen's corner.
+    progress_->move(frameGeometry().center() - progress_->rect().center());
     progress_->show();
     progress_->raise();
   } else {
@@ -332,6 +586,15 @@ void MainWindow::ShowProgress(bool visible) {
 
 void MainWindow::SetProgress(int percent) {
   progress_->SetPercent(percent);
+}
+
+void MainWindow::SetProgressStep(const std::string& step) {
+  progress_->SetStep(Q(step));
+}
+
+void MainWindow::SetStepCount(int done, int total) {
+  steps_->setVisible(total > 0);
+  steps_->setText(QString("Load All %1 / %2").arg(done).arg(total));
 }
 
 void MainWindow::SetFifoButtonEnabled(bool /*write*/, bool /*enabled*/) {

@@ -3,19 +3,26 @@
 // core's Host requests with real dialogs. Behaviour lives in the core.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "config/config_file.h"
 #include "link/autoscan.h"
 #include "link/ports.h"
+#include "model/edit_history.h"
 #include "model/host.h"
 #include "model/panel.h"
+#include "ops/busy_gate.h"
 
 class QAction;
 class QLabel;
+class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -28,6 +35,7 @@ namespace rfreg::ui {
 
 class CommandTabs;
 class ControlBinder;
+class FieldSearch;
 class ProgressWindow;
 class RegisterFrames;
 class RegisterLists;
@@ -52,10 +60,26 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   RegisterFrames& frames() { return *frames_; }
   CommandTabs& commandTabs() { return *commandTabs_; }
   ProgressWindow& progressWindow() { return *progress_; }
+  EditHistory& history() { return *history_; }
+  const PortSetup& ports() const { return ports_; }
+
+  // A menu by its object name ("mFile", "mEdit", "mHelp").
+  QMenu* Menu(const QString& objectName) const;
+  // One menu item: caption with its mnemonic, object name, shortcuts and what it does.
+  // Inserted before `before` (an object name) when given, else at the end.
+  QAction* AddAction(const QString& menu, const QString& text, const QString& name,
+                     const QList<QKeySequence>& keys, std::function<void()> run,
+                     const QString& before = {});
 
   void ShowAbout();
   // File > Exit: closes the window, which asks to save changed settings.
   void Exit();
+  // Opens `path` as File > Open would after its dialog (recent files, the file named
+  // at start): true when it was loaded.
+  bool OpenFile(const QString& path);
+  // Brings a field's register frame to the front, focuses its control and marks it
+  // for a moment.
+  void ShowField(const std::string& control);
 
   // PanelObserver
   void ControlChanged(int id) override;
@@ -64,6 +88,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   void LogChanged() override;
   void StatusChanged() override;
   void SelectionChanged() override;
+  void DirtyChanged() override;
 
   // Host
   MsgResult MessageBox(const std::string& text, const std::string& title, MsgIcon icon,
@@ -73,6 +98,8 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   void SetMainWindowEnabled(bool enabled) override;
   void ShowProgress(bool visible) override;
   void SetProgress(int percent) override;
+  void SetProgressStep(const std::string& step) override;
+  void SetStepCount(int done, int total) override;
   void SetFifoButtonEnabled(bool write, bool enabled) override;
   void Pump() override;
 
@@ -81,10 +108,23 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
 
  private:
   void BuildMenus();
+  void FillRecentMenu();
+  void Open();
+  void Save(bool as);
+  void Undo(bool redo);
+  // After a settings file was loaded or written: it is the current one and on disk.
+  void FileDone(bool ok);
+  void BuildLogMenu();
+  void ShowLogMenu(const QPoint& at);
+  void SaveLog();
+  void RestoreWindowState();
+  void SaveWindowState();
   QWidget* BuildCentral();
   void ConnectCommands();
   void RunCommand(const Command& command);
   void AutoScan();
+  // A port chosen in the list: Auto Scan's detection on that port alone.
+  void TryPort(int index);
   // Enables every control as the busy gate answers.
   void RenderGate();
   void FillPortList();
@@ -100,10 +140,16 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   CommandTabs* commandTabs_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
   QLabel* status_ = nullptr;
+  QLabel* steps_ = nullptr;  // "Load All 12 / 70" while it runs
   ProgressWindow* progress_ = nullptr;
-  QAction* open_ = nullptr;
-  QAction* saveAs_ = nullptr;
-  QAction* exit_ = nullptr;
+  FieldSearch* search_ = nullptr;
+  std::unique_ptr<EditHistory> history_;
+  QMenu* recent_ = nullptr;
+  QMenu* logMenu_ = nullptr;
+  // Menu items the busy gate answers for.
+  std::vector<std::pair<QAction*, Request>> gatedActions_;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
   std::vector<std::pair<QPushButton*, const Command*>> commandButtons_;
   bool closePending_ = false;
 };

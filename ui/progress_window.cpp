@@ -24,12 +24,21 @@ ProgressWindow::ProgressWindow(QWidget* owner)
   percent_->setStyleSheet("color: red;");
   percent_->setAlignment(Qt::AlignHCenter);
 
+  step_ = new QLabel(this);
+  step_->setObjectName("Lbl_Step");
+  step_->setAlignment(Qt::AlignHCenter);
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(message);
   layout->addWidget(bar_);
   layout->addWidget(percent_);
+  layout->addWidget(step_);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   SetPercent(0);
+}
+
+void ProgressWindow::SetStep(const QString& step) {
+  step_->setText(step);
 }
 
 void ProgressWindow::SetPercent(int percent) {

@@ -13,9 +13,12 @@ class ProgressWindow : public QWidget {
  public:
   explicit ProgressWindow(QWidget* owner);
   void SetPercent(int percent);
+  // The step the initialisation is at, under the bar.
+  void SetStep(const QString& step);
 
  private:
   QProgressBar* bar_;
+  QLabel* step_;
   QLabel* percent_;
 };
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
@@ -17,6 +18,25 @@
 namespace rfreg::ui {
 
 namespace {
+
+// The name beside a check box toggles it when clicked, as a check box's own text would.
+class CheckName : public QLabel {
+ public:
+  CheckName(const QString& text, QAbstractButton* box, QWidget* parent)
+      : QLabel(text, parent), box_(box) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        box_->isEnabled()) {
+      box_->click();
+    }
+    QLabel::mouseReleaseEvent(event);
+  }
+
+ private:
+  QAbstractButton* box_;
+};
 
 QString NameText(const FieldDesc& f) {
   return f.label2.empty() ? Q(f.label) : Q(f.label) + '\n' + Q(f.label2);
@@ -42,11 +62,20 @@ void BuildFieldRows(const rfreg::Panel& panel, ControlBinder& binder, int reg, i
       }
       seeds->addStretch(1);
       grid->addLayout(seeds, row, 1);
+      grid->addWidget(new QLabel(NameText(f), box), row, 2);
     } else {
-      grid->addWidget(binder.Control(ids[i], box), row, 1, Qt::AlignLeft);
+      QWidget* control = binder.Control(ids[i], box);
+      grid->addWidget(control, row, 1, Qt::AlignLeft);
+      QLabel* name = nullptr;
+      if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        name = new CheckName(NameText(f), check, box);
+        name->setObjectName("Name_" + control->objectName());
+      } else {
+        name = new QLabel(NameText(f), box);
+      }
+      grid->addWidget(name, row, 2);
       ++i;
     }
-    grid->addWidget(new QLabel(NameText(f), box), row, 2);
     grid->setRowMinimumHeight(row, rowHeight);
   }
   if (r.hook == RegHook::Fifo) grid->addWidget(binder.Label("lbl_FIFO_0", box), row++, 1, 1, 2);

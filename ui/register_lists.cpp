@@ -35,6 +35,17 @@ int ValueColumnX(const Panel& panel, const QFontMetrics& fm) {
 }
 
 // Draws the row text with its TAB as a column stop, as a list with tab stops would.
+// A list column that asks for room for all its rows, and makes do with less.
+class ListColumn : public QListView {
+ public:
+  ListColumn(int preferredHeight, QWidget* parent)
+      : QListView(parent), preferredHeight_(preferredHeight) {}
+  QSize sizeHint() const override { return {QListView::sizeHint().width(), preferredHeight_}; }
+
+ private:
+  int preferredHeight_;
+};
+
 class TabStopDelegate : public QStyledItemDelegate {
  public:
   TabStopDelegate(int valueX, QObject* parent) : QStyledItemDelegate(parent), valueX_(valueX) {}
@@ -123,10 +134,13 @@ QWidget* RegisterLists::BuildTab(int group) {
   const int markerWidth = fm.horizontalAdvance(QStringLiteral("Load")) + 20;
   const int registerWidth = valueX + fm.horizontalAdvance(QStringLiteral("0x000000")) + 24;
   const int rowHeight = fm.height() + 4;
-  // The longest list fits without scrolling, so rows stay aligned.
+  // The longest list fits without scrolling when there is room; on a small screen the
+  // three columns scroll together, the last one showing the scroll bar.
   const int mostRows =
       std::max({RowCount(Group::Main), RowCount(Group::PageA), RowCount(Group::PageB)});
   const int listHeight = mostRows * rowHeight + 6;
+  constexpr int kLeastRows = 12;
+  const int leastHeight = std::min(listHeight, kLeastRows * rowHeight + 6);
 
   auto* headers = new QHBoxLayout;
   headers->setSpacing(0);
@@ -142,7 +156,7 @@ QWidget* RegisterLists::BuildTab(int group) {
   auto* lists = new QHBoxLayout;
   lists->setSpacing(0);
   for (int column = 0; column < 3; ++column) {
-    auto* view = new QListView(page);
+    QListView* view = new ListColumn(listHeight, page);
     view->setObjectName(QString("%1_%2").arg(kListNames[column]).arg(group));
     auto* model = new RegisterListModel(panel_, group, column, view);
     view->setModel(model);
@@ -152,9 +166,12 @@ QWidget* RegisterLists::BuildTab(int group) {
     view->setSelectionMode(column == kRegister ? QAbstractItemView::SingleSelection
                                                : QAbstractItemView::NoSelection);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFixedHeight(listHeight);
-    view->setFixedWidth(column == kRegister ? registerWidth : markerWidth);
+    const bool last = column == 2;
+    view->setVerticalScrollBarPolicy(last ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    view->setMinimumHeight(leastHeight);
+    view->setMaximumHeight(listHeight);
+    const int scrollBar = last ? view->verticalScrollBar()->sizeHint().width() : 0;
+    view->setFixedWidth((column == kRegister ? registerWidth : markerWidth) + scrollBar);
     if (column == kRegister) view->setItemDelegate(new TabStopDelegate(valueX, view));
     lists->addWidget(view);
     views_[column][group] = view;

@@ -3,16 +3,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "link/autoscan.h"
 #include "model/startup.h"
+#include "ops/operations.h"
 #include "synth/synth.h"
 #include "ui/about_dialog.h"
 #include "ui/chip_view.h"
 #include "ui/compare_dialog.h"
 #include "ui/export_dialog.h"
+#include "ui/field_search_box.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
 
@@ -73,6 +77,38 @@ Snapshot OtherSettings() {
   return TakeSnapshot(other);
 }
 
+// The search box with its result list open: the list is a window of its own, so the
+// picture is taken of the screen.
+bool SaveSearch(MainWindow& window, const QDir& dir, QString* error) {
+  auto* search = window.findChild<FieldSearch*>("Text_FindField");
+  if (search == nullptr) return true;
+  search->setFocus();
+  search->Find("fifo");
+  Settle();
+  const QString path = dir.filePath("search.png");
+  const QRect area = window.frameGeometry();
+  const bool ok = window.screen()
+                      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                      .save(path, "PNG");
+  if (!ok && error != nullptr) *error = "cannot write " + path;
+  search->Find({});
+  return ok;
+}
+
+// Load All against the simulated board, when one was found on a port of the list.
+bool SaveLoadAll(MainWindow& window, const QDir& dir, QString* error) {
+  const PortSetup& ports = window.ports();
+  std::vector<std::string> names;
+  for (const PortInfo& port : ports.ports) {
+    if (port.description == "simulated board") names.push_back(port.name);
+  }
+  if (names.empty() || !ports.opener) return true;
+  Operations& ops = window.operations();
+  if (AutoScan(ops.link(), names, ports.opener, ops.protocol()) != ScanOutcome::Found) return true;
+  ops.LoadAll();
+  return Save(window, dir, "loadall", error);
+}
+
 }  // namespace
 
 bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
@@ -118,11 +154,29 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
 
   ProgressWindow& progress = window.progressWindow();
   progress.SetPercent(60);
+  progress.SetStep("Load All");
   progress.show();
   ok = ok && Save(progress, dir, "progress", error);
   progress.hide();
   progress.SetPercent(0);
   ok = ok && SaveChipViewScreenshots(window, dir, error);
+  progress.SetStep({});
+
+  // Without a window manager (a virtual display) maximising does nothing: the window
+  // then takes the screen's free area itself.
+  const QRect normal = window.geometry();
+  window.showMaximized();
+  Settle();
+  const QRect screen = window.screen()->availableGeometry();
+  if (window.width() < screen.width() - 100) {
+    window.showNormal();
+    window.setGeometry(screen);
+  }
+  ok = ok && Save(window, dir, "maximised", error);
+  ok = ok && SaveSearch(window, dir, error);
+  ok = ok && SaveLoadAll(window, dir, error);
+  window.showNormal();
+  window.setGeometry(normal);
   return ok;
 }
 

@@ -1,6 +1,7 @@
 // Pictures of the main window for layout review: the start-up view, every
 // register frame, both command tabs (the calculator also with warnings), the Export
-// and Compare dialogs, the About box and the progress window.
+// and Compare dialogs, the About box, the progress window, the maximised window, the
+// field search in use and Load All's outcome on the simulated board.
 #pragma once
 
 #include <QString>

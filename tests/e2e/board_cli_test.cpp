@@ -34,7 +34,9 @@ TEST(BoardCli, LoadAllSendsTheWholeImageInWireOrder) {
   const CliRun run = board.Cli({"load-all"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(board.Frames(), AfterScan(kLoadAllStartupFrames));
-  EXPECT_EQ(run.out, " > Write ID...\r\n ... Ok\r\nstatus: Write Control Register Completed\n");
+  EXPECT_EQ(run.out,
+            " > Write ID...\r\n ... Ok\r\nLoad All: 52 written, 0 failed\r\n"
+            "status: Write Control Register Completed\n");
 }
 
 TEST(BoardCli, InitRfAtTheStartupFrequencyAndInTheBand) {

@@ -174,7 +174,8 @@ TEST(Ser2Net, StoppingMidRunFailsTheRestAtOnceAndSaysWhy) {
     const auto took = Clock::now() - start;
 
     EXPECT_EQ(ops.LastResult(), OpResult::Failed);
-    EXPECT_EQ(panel.Status(), "Write ID Fail");
+    // The outcome counts every register after the hang-up as failed.
+    EXPECT_EQ(panel.Status(), "Load All Fail: 44 of 52 registers not written");
     // Each of the ~50 frames left would wait out its 50 ms without the hang-up.
     EXPECT_LT(took, std::chrono::seconds(1));
     std::vector<std::string> expected = kScanFrames;

@@ -10,7 +10,7 @@ TEST(AHex, ReadsHexDigitsAndCountsOthersAsZero) {
     const char* text;
     uint64_t value;
   } cases[] = {
-      {"ff", 255}, {"FF", 255}, {"fF", 255}, {"", 0},   {"1G", 16},
+      {"ff", 255}, {"FF", 255}, {"fF", 255},    {"", 0},          {"1G", 16},
       {"G1", 1},   {"5 ", 80},  {"0x3C", 0x3C}, {"1a2B", 0x1A2B},
   };
   for (const auto& c : cases) EXPECT_EQ(AHex(c.text), c.value) << c.text;

@@ -27,7 +27,9 @@ TEST_F(Dialogs, OpenAndSaveAsAskWithTheirSettings) {
   EXPECT_EQ(host.dialogs[0].fileName, "");
   EXPECT_TRUE(host.dialogs[1].save);
   EXPECT_EQ(host.dialogs[1].title, "Save As");
-  EXPECT_EQ(host.dialogs[1].initialFolder, exeFolder);
+  // Once a file is open, the dialogs start in its folder.
+  EXPECT_EQ(host.dialogs[1].initialFolder,
+            std::filesystem::path(Path("a.cfg")).parent_path().string());
   EXPECT_EQ(host.dialogs[1].fileName, Path("a.cfg"));  // a cancelled dialog remembers nothing new
   EXPECT_EQ(host.dialogs[2].fileName, Path("a.cfg"));
   EXPECT_EQ(state.dialogFileName, Path("b.cfg"));

@@ -1,4 +1,5 @@
 #include "expected_frames.h"
+#include "model/edit_history.h"
 #include "ops_fixture.h"
 
 namespace rfreg::testing {
@@ -32,6 +33,20 @@ TEST_F(InitRfTest, InsideTheBandCalibratesAtThreePointsAndRestoresTheFrequency) 
     EXPECT_FALSE(panel.Get(box).checked) << box;
   }
   EXPECT_EQ(ops.CalResults, (std::array<std::string, 4>{"0", "0", "0", "0"}));
+}
+
+TEST_F(InitRfTest, WhatItChangesInTheSettingsIsOneUndoableStep) {
+  Connect();
+  EditHistory history(panel);
+  const int mode = panel.Id("Check_Mode_1");
+  history.Edit(mode, [&] { panel.SetChecked(mode, true); });
+  const SettingsSnapshot before = panel.Snapshot();
+  ops.InitRF();
+  history.Commit();  // as the window does when the operation ends
+  ASSERT_FALSE(panel.Get("Check_Mode_1").checked);
+  ASSERT_TRUE(history.Undo());
+  EXPECT_TRUE(panel.Snapshot() == before);
+  EXPECT_TRUE(panel.Get("Check_Mode_1").checked);
 }
 
 TEST_F(InitRfTest, ReportFormOfTheVcoBankLineFollowsWholeNumberBandLimits) {

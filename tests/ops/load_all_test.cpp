@@ -14,8 +14,8 @@ TEST_F(LoadAllTest, StartupSettingsGoOutInWireOrderAndTheImageIsUnchanged) {
   EXPECT_EQ(panel.image.MainReg, before.MainReg);
   EXPECT_EQ(panel.image.PageAReg, before.PageAReg);
   EXPECT_EQ(panel.image.PageBReg, before.PageBReg);
-  // What Write ID leaves behind.
-  EXPECT_EQ(panel.Log(), " > Write ID...\r\n ... Ok\r\n");
+  // What Write ID leaves behind, then the outcome.
+  EXPECT_EQ(panel.Log(), " > Write ID...\r\n ... Ok\r\nLoad All: 52 written, 0 failed\r\n");
   EXPECT_EQ(panel.Status(), "Write Control Register Completed");
   EXPECT_EQ(panel.Sel().listTab, 0);
   EXPECT_EQ(ops.LastResult(), OpResult::Ok);
@@ -57,7 +57,11 @@ TEST_F(LoadAllTest, AFailedWriteDoesNotStopTheRest) {
   Connect({.faults = {{sim::Fault::Silent, "WC", 16}}});
   ops.LoadAll();
   EXPECT_EQ(Frames(), Cr(kLoadAllStartupFrames));
-  EXPECT_EQ(panel.Status(), "Write Control Register Completed");
+  // The writes after the failure do not cover it up.
+  EXPECT_EQ(panel.Status(), "Load All Fail: 1 of 52 registers not written");
+  EXPECT_EQ(panel.Log(),
+            " > Write ID...\r\n ... Ok\r\nLoad All: 51 written, 1 failed, first failed: PA03\r\n");
+  EXPECT_EQ(ops.LastLoadAll().failed, 1);
   EXPECT_EQ(ops.LastResult(), OpResult::Failed);
 }
 

@@ -1,8 +1,14 @@
 // The rfreg program itself: its options and the simulated board it can start.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "config/config_file.h"
+#include "model/startup.h"
 
 namespace {
 
@@ -11,10 +17,11 @@ struct Result {
   QString out;
 };
 
-Result RunRfreg(const QStringList& args) {
+Result RunRfreg(const QStringList& args, const QString& configHome = {}) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  if (!configHome.isEmpty()) env.insert("XDG_CONFIG_HOME", configHome);
   process.setProcessEnvironment(env);
   process.start(RFREG_PROGRAM, args);
   Result r;
@@ -40,6 +47,22 @@ TEST(AppTest, StartsWithTheSimulatedBoard) {
   const Result r = RunRfreg({"--sim", "--port", "/dev/rfreg-test-none", "--exit-when-shown"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.toStdString(), "shown\n");
+}
+
+TEST(AppTest, OpensTheFileNamedAtStart) {
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = QDir(folder.path()).filePath("start.cfg");
+  rfreg::Panel panel;
+  rfreg::StartUp(panel);
+  ASSERT_TRUE(rfreg::WriteConfigFile(panel, path.toStdString(), nullptr));
+  // Settings of its own: what the program remembers shows that the file was opened.
+  const Result r = RunRfreg({path, "--exit-when-shown"}, folder.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.toStdString(), "shown\n");
+  const QSettings remembered(QDir(folder.path()).filePath("rfreg/rfreg.conf"),
+                             QSettings::IniFormat);
+  EXPECT_EQ(remembered.value("files/recent").toStringList(), QStringList{path});
 }
 
 TEST(AppTest, UnknownOptionIsRefused) {

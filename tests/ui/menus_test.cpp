@@ -138,8 +138,9 @@ TEST_F(MenuTest, SaveAsAndOpenThroughTheDialogs) {
   EXPECT_FALSE(open.Seen()[0].save);
   EXPECT_EQ(Row(1, 0, 4), "[04] PLL IV\t0x0620");
   EXPECT_FALSE(Get<QCheckBox>("Check_PLL4_15")->isChecked());
-  EXPECT_EQ(window->windowTitle().toStdString(), "Korvath_20210413[ settings.cfg ]");
+  EXPECT_EQ(Caption(), "Korvath_20210413[ settings.cfg ]");
   EXPECT_EQ(panel.ConfigDirty, 0);
+  EXPECT_FALSE(window->isWindowModified());
 }
 
 TEST_F(MenuTest, CancelledOpenChangesNothing) {
@@ -149,7 +150,8 @@ TEST_F(MenuTest, CancelledOpenChangesNothing) {
   Action("mOpen")->trigger();
   EXPECT_EQ(open.Seen().size(), 1u);
   EXPECT_EQ(Row(1, 0, 4), "[04] PLL IV\t0x8620");
-  EXPECT_EQ(window->windowTitle().toStdString(), "Korvath_20210413");
+  EXPECT_EQ(Caption(), "Korvath_20210413");
+  EXPECT_TRUE(window->isWindowModified());
 }
 
 TEST_F(MenuTest, AboutBoxShowsTheVersion) {

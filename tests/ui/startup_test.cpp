@@ -18,10 +18,12 @@ class StartUpTest : public WindowFixture {
   }
 };
 
-TEST_F(StartUpTest, CaptionAndFixedSize) {
-  EXPECT_EQ(window->windowTitle().toStdString(), "Korvath_20210413");
-  EXPECT_EQ(window->minimumSize(), window->maximumSize());
-  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+TEST_F(StartUpTest, CaptionAndStartSize) {
+  EXPECT_EQ(Caption(), "Korvath_20210413");
+  EXPECT_FALSE(window->isWindowModified());
+  // The first run opens at 1076x737; the window may grow and be maximised.
+  EXPECT_EQ(window->size(), QSize(1076, 737));
+  EXPECT_NE(window->minimumSize(), window->maximumSize());
   EXPECT_NE(window->statusBar()->objectName(), QString());
   EXPECT_EQ(window->statusBar()->objectName().toStdString(), "StatusBar1");
 }
@@ -42,9 +44,9 @@ TEST_F(StartUpTest, ListsShowThePanelsRows) {
 
 TEST_F(StartUpTest, LabelsAndBoxesShowThePanelsTexts) {
   for (const auto& [name, text] : panel.Labels()) {
-    // The caption is the window's title, not a widget.
+    // The caption is the window's title (with the platform's mark for unsaved changes).
     if (name == "caption") {
-      EXPECT_EQ(window->windowTitle().toStdString(), text);
+      EXPECT_EQ(window->windowTitle().toStdString(), text + "[*]");
       continue;
     }
     EXPECT_EQ(Text(QString::fromStdString(name)), text) << name;

@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Remembered ports, files and window sizes go to a folder of the run's own, never
-  // into the settings of the user who runs the tests.
-  const QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication app(argc, argv);
+  // Settings of a test organisation in a folder of their own: the user's stay untouched.
+  const QTemporaryDir settings;
+  QCoreApplication::setOrganizationName("rfreg-tests");
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   // Tests close windows on purpose; the application stays.
   QApplication::setQuitOnLastWindowClosed(false);
   return RUN_ALL_TESTS();

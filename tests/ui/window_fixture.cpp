@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSettings>
 #include <QTest>
 
 #include "model/startup.h"
@@ -14,6 +15,8 @@
 namespace rfreg::uitest {
 
 void WindowFixture::Open(ui::PortSetup ports) {
+  // Each test starts as a first run: no remembered geometry, tabs or recent files.
+  QSettings().clear();
   AttachCalculator(panel);
   StartUp(panel);
   window = std::make_unique<ui::MainWindow>(panel, std::move(ports));
@@ -64,6 +67,11 @@ void WindowFixture::Click(const QString& name) {
   auto* button = Get<QAbstractButton>(name);
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::string WindowFixture::Caption() const {
+  QString title = window->windowTitle();
+  return title.remove("[*]").toStdString();
 }
 
 std::string WindowFixture::Text(const QString& name) const {

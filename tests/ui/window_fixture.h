@@ -38,6 +38,8 @@ class WindowFixture : public ::testing::Test {
   void Type(const QString& box, const QString& text);
   void Click(const QString& name);
   std::string Text(const QString& labelOrBox) const;
+  // The caption's text, without the place where the platform marks unsaved changes.
+  std::string Caption() const;
 
   Panel panel;
   std::unique_ptr<ui::MainWindow> window;
