@@ -22,6 +22,7 @@
 #include "ui/command_tabs.h"
 #include "ui/control_binder.h"
 #include "ui/file_filter.h"
+#include "ui/link_monitor.h"
 #include "ui/network_ports.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
@@ -90,6 +91,7 @@ void MainWindow::BuildMenus() {
   file->addSeparator();
   exit_ = file->addAction("Exit");
   exit_->setObjectName("mExit");
+  menuBar()->addMenu("View")->addAction(AddLinkMonitor(*this, ops_->protocol(), *this));
   QMenu* help = menuBar()->addMenu("Help");
   help->setObjectName("mHelp");
   QAction* about = help->addAction("About");
