@@ -16,6 +16,8 @@
 namespace rfreg::ui {
 
 class LinkMonitorModel : public QAbstractTableModel {
+  Q_OBJECT
+
  public:
   static constexpr size_t kCapacity = 10'000;
   enum Column { Time, Command, Frame, Reply, Meaning, Answer, ColumnCount };

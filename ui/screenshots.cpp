@@ -1,8 +1,13 @@
 #include "ui/screenshots.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
 #include "ui/export_dialog.h"
+#include "ui/link_monitor_model.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
 
@@ -72,6 +78,28 @@ Snapshot OtherSettings() {
   return TakeSnapshot(other);
 }
 
+// Auto Scan and Load All on the simulated board with the link monitor open; the
+// boxes they show are answered as a user would.
+bool SaveLinkMonitor(MainWindow& window, const QDir& dir, QString* error) {
+  auto* dock = window.findChild<QDockWidget*>("dockLinkMonitor");
+  if (dock == nullptr) return true;
+  dock->show();
+  dock->resize(960, 640);
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  answer.start();
+  window.findChild<QPushButton*>("Cmd_AutoScan")->click();
+  window.findChild<QPushButton*>("Cmd_loadall")->click();
+  answer.stop();
+  if (auto* model = dock->findChild<LinkMonitorModel*>()) model->Flush();
+  const bool ok = Save(*dock, dir, "link-monitor", error);
+  dock->hide();
+  return ok;
+}
+
 }  // namespace
 
 bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
@@ -121,6 +149,7 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   ok = ok && Save(progress, dir, "progress", error);
   progress.hide();
   progress.SetPercent(0);
+  ok = ok && SaveLinkMonitor(window, dir, error);
   return ok;
 }
 
