@@ -14,6 +14,16 @@
 #include "model/startup.h"
 #include "ops/operations.h"
 #include "synth/synth.h"
+#ifdef RFREG_BENCH_MONITOR
+#include "ui/link_monitor_model.h"
+#else
+namespace rfreg::ui {
+// Without the window's library there is no monitor to measure.
+struct LinkMonitorModel {
+  void Record(rfreg::TraceDirection, const rfreg::Bytes&) {}
+};
+}  // namespace rfreg::ui
+#endif
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -26,11 +36,15 @@ struct Sample {
   size_t bytes;
 };
 
-// Runs `op` kRuns times; each run's time and the bytes it put on the wire.
-std::vector<Sample> Measure(rfreg::Operations& ops, const std::function<void()>& op) {
+// Runs `op` kRuns times; each run's time and the bytes it put on the wire. A `monitor`
+// sees every exchange as the window's link monitor does.
+std::vector<Sample> Measure(rfreg::Operations& ops, const std::function<void()>& op,
+                            rfreg::ui::LinkMonitorModel* monitor = nullptr) {
   size_t bytes = 0;
-  ops.protocol().SetTrace(
-      [&bytes](rfreg::TraceDirection, const rfreg::Bytes& b) { bytes += b.size(); });
+  ops.protocol().SetTrace([&bytes, monitor](rfreg::TraceDirection d, const rfreg::Bytes& b) {
+    bytes += b.size();
+    if (monitor) monitor->Record(d, b);
+  });
   std::vector<Sample> samples;
   for (int i = 0; i < kRuns; ++i) {
     bytes = 0;
@@ -53,7 +67,7 @@ bool Report(const char* name, const std::vector<Sample>& samples, double fixedDe
   const Sample& first = samples.front();
   const double bound = static_cast<double>(first.bytes) * 10 / kBaud + fixedDelay;
   std::printf(
-      "%-10s %5zu bytes  bound %7.1f ms  median %7.1f ms  ratio %.3f (best %.3f)  "
+      "%-22s %5zu bytes  bound %7.1f ms  median %7.1f ms  ratio %.3f (best %.3f)  "
       "target <= %.2f  %s\n",
       name, first.bytes, bound * 1000, ratios[ratios.size() / 2] * bound * 1000,
       ratios[ratios.size() / 2], ratios.front(), target,
@@ -82,6 +96,15 @@ int main(int argc, char** argv) {
   }
   std::printf("ops_bench: start-up settings, rfreg-sim at 57600 baud, median of %d runs\n", kRuns);
   bool met = Report("Load All", Measure(ops, [&] { ops.LoadAll(); }), 0.0, 1.05);
+#ifdef RFREG_BENCH_MONITOR
+  rfreg::ui::LinkMonitorModel monitor;
+  met &= Report("Load All, link monitor",
+                Measure(
+                    ops, [&] { ops.LoadAll(); }, &monitor),
+                0.0, 1.05);
+  monitor.Flush();
+  std::printf("link monitor: %d exchanges listed\n", monitor.rowCount());
+#endif
   // The RF frequency 433.2 lies outside the band: 10 + 10 + 100 ms of fixed delays.
   met &= Report("Init. RF", Measure(ops, [&] { ops.InitRF(); }), 0.120, 1.10);
   return met ? 0 : 1;

@@ -11,8 +11,9 @@ struct Context {
   int exitCode = 0;
 };
 
-void AddSettingsCommands(CLI::App& app, Context& ctx);  // defaults, show, set, diff
-void AddBoardCommands(CLI::App& app, Context& ctx);     // scan, write, read, load-all, ...
-void AddExportCommand(CLI::App& app, Context& ctx);     // export
+void AddSettingsCommands(CLI::App& app, Context& ctx);    // defaults, show, set, diff
+void AddBoardCommands(CLI::App& app, Context& ctx);       // scan, write, read, load-all, ...
+void AddExportCommand(CLI::App& app, Context& ctx);       // export
+void AddDecodeTraceCommand(CLI::App& app, Context& ctx);  // decode-trace
 
 }  // namespace rfreg::cli

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   rfreg::cli::AddBoardCommands(app, ctx);
   rfreg::cli::AddSynthCommand(app, ctx);
   rfreg::cli::AddExportCommand(app, ctx);
+  rfreg::cli::AddDecodeTraceCommand(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

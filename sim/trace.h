@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -18,5 +20,20 @@ namespace sim {
 // Ends with a newline.
 [[nodiscard]] std::string TraceLine(std::chrono::nanoseconds sinceStart, char direction,
                                     const uint8_t* data, size_t n, std::string_view note = {});
+
+// The bytes as a trace line writes them: 0x21..0x7E as they are, every other byte \xHH.
+[[nodiscard]] std::string TraceBytes(const uint8_t* data, size_t n);
+
+// One line of a trace file, read back.
+struct TraceRecord {
+  std::chrono::microseconds at{};
+  char direction = '>';
+  std::vector<uint8_t> bytes;
+  std::string note;  // "(discarded)", or empty
+};
+
+// The inverse of TraceLine for one line without its newline (a CR before it is
+// ignored); nullopt when the line does not have that form.
+[[nodiscard]] std::optional<TraceRecord> ParseTraceLine(std::string_view line);
 
 }  // namespace sim

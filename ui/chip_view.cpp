@@ -45,10 +45,14 @@ bool Save(QWidget& widget, const QDir& dir, const QString& name, QString* error)
 }  // namespace
 
 void AddChipViewDocks(QMainWindow& window, Operations& ops) {
-  auto* view = new QMenu("View", &window);
-  view->setObjectName("mView");
-  auto* help = window.findChild<QMenu*>("mHelp");
-  window.menuBar()->insertMenu(help != nullptr ? help->menuAction() : nullptr, view);
+  // The window's own View menu when it has one; otherwise one before Help.
+  auto* view = window.findChild<QMenu*>("mView");
+  if (view == nullptr) {
+    view = new QMenu("&View", &window);
+    view->setObjectName("mView");
+    auto* help = window.findChild<QMenu*>("mHelp");
+    window.menuBar()->insertMenu(help != nullptr ? help->menuAction() : nullptr, view);
+  }
 
   auto* status = new StatusDock(ops, &window);
   Float(window, status);

@@ -34,6 +34,7 @@
 #include "ui/control_binder.h"
 #include "ui/field_search_box.h"
 #include "ui/file_filter.h"
+#include "ui/link_monitor.h"
 #include "ui/network_ports.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
@@ -98,6 +99,7 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   progress_->hide();
   ConnectCommands();
   AddChipViewDocks(*this, *ops_);
+  Menu("mView")->addAction(AddLinkMonitor(*this, ops_->protocol(), *this));
   FillPortList();
   AttachNetworkPorts(*commandTabs_, ports_.ports, [this] { FillPortList(); });
   // activated: the user's choice only, not the list being filled or set by Auto Scan.
@@ -123,7 +125,8 @@ void MainWindow::BuildMenus() {
     const char* title;
     const char* name;
   };
-  for (const MenuDesc& m : {MenuDesc{"&File", "mFile"}, {"&Edit", "mEdit"}, {"&Help", "mHelp"}}) {
+  for (const MenuDesc& m :
+       {MenuDesc{"&File", "mFile"}, {"&Edit", "mEdit"}, {"&View", "mView"}, {"&Help", "mHelp"}}) {
     menuBar()->addMenu(m.title)->setObjectName(m.name);
   }
   AddAction("mFile", "&Open", "mOpen", {QKeySequence("Ctrl+O")}, [this] { Open(); });
@@ -132,7 +135,8 @@ void MainWindow::BuildMenus() {
   recent_ = Menu("mFile")->addMenu("&Recent files");
   recent_->setObjectName("mRecent");
   connect(recent_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
-  AddSettingsExchange(*Menu("mFile"), *this, panel_, *this, config_, [this] { return ops_->Busy(); });
+  AddSettingsExchange(*Menu("mFile"), *this, panel_, *this, config_,
+                      [this] { return ops_->Busy(); });
   Menu("mFile")->addSeparator();
   AddAction("mFile", "E&xit", "mExit", {QKeySequence("Ctrl+Q")}, [this] { Exit(); });
   undo_ = AddAction("mEdit", "&Undo", "mUndo", {QKeySequence("Ctrl+Z")}, [this] { Undo(false); });

@@ -1,9 +1,14 @@
 #include "ui/screenshots.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QPushButton>
+#include <QTimer>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "ui/compare_dialog.h"
 #include "ui/export_dialog.h"
 #include "ui/field_search_box.h"
+#include "ui/link_monitor_model.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
 
@@ -109,6 +115,28 @@ bool SaveLoadAll(MainWindow& window, const QDir& dir, QString* error) {
   return Save(window, dir, "loadall", error);
 }
 
+// Auto Scan and Load All on the simulated board with the link monitor open; the
+// boxes they show are answered as a user would.
+bool SaveLinkMonitor(MainWindow& window, const QDir& dir, QString* error) {
+  auto* dock = window.findChild<QDockWidget*>("dockLinkMonitor");
+  if (dock == nullptr) return true;
+  dock->show();
+  dock->resize(960, 640);
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  answer.start();
+  window.findChild<QPushButton*>("Cmd_AutoScan")->click();
+  window.findChild<QPushButton*>("Cmd_loadall")->click();
+  answer.stop();
+  if (auto* model = dock->findChild<LinkMonitorModel*>()) model->Flush();
+  const bool ok = Save(*dock, dir, "link-monitor", error);
+  dock->hide();
+  return ok;
+}
+
 }  // namespace
 
 bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
@@ -177,6 +205,7 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   ok = ok && SaveLoadAll(window, dir, error);
   window.showNormal();
   window.setGeometry(normal);
+  ok = ok && SaveLinkMonitor(window, dir, error);
   return ok;
 }
 

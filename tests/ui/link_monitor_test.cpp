@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The link monitor dock on the simulated board: Load All listed exchange by
+// exchange, the filter by command, Pause, Clear and Save as… to a trace file.
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "link/qt_serial_link.h"
+#include "ops/trace_file.h"
+#include "sim/pty_server.h"
+#include "tests/ops/expected_frames.h"
+#include "tests/ui/dialog_script.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/link_monitor_model.h"
+
+namespace rfreg::uitest {
+namespace {
+
+class LinkMonitorTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
+    ASSERT_TRUE(server->Start()) << server->Error();
+    Open({{{server->SlavePath(), "simulated board"}}, &OpenQtSerialLink});
+    Action("mLinkMonitor")->trigger();
+    table = Get<QTableView>("Table_Monitor");
+    proxy = qobject_cast<QSortFilterProxyModel*>(table->model());
+    model = static_cast<ui::LinkMonitorModel*>(proxy->sourceModel());
+    DialogScript dialogs;
+    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
+    Click("Cmd_AutoScan");
+  }
+  void TearDown() override {
+    WindowFixture::TearDown();
+    server.reset();
+  }
+
+  // Row `row` as shown (after the filter), its cells joined by " | ".
+  std::string Shown(int row) {
+    model->Flush();
+    std::string text;
+    for (int c = 0; c < ui::LinkMonitorModel::ColumnCount; ++c) {
+      text += (c ? " | " : "") + proxy->index(row, c).data().toString().toStdString();
+    }
+    return text.substr(text.find(" | ") + 3);  // without the time
+  }
+  int ShownRows() {
+    model->Flush();
+    return proxy->rowCount();
+  }
+
+  std::unique_ptr<sim::PtyServer> server;
+  QTableView* table = nullptr;
+  QSortFilterProxyModel* proxy = nullptr;
+  ui::LinkMonitorModel* model = nullptr;
+};
+
+TEST_F(LinkMonitorTest, ListsLoadAllAndFiltersByCommand) {
+  EXPECT_TRUE(Get<QDockWidget>("dockLinkMonitor")->isVisible());
+  Click("Cmd_loadall");
+  const int scan = 2;
+  ASSERT_EQ(ShownRows(), scan + static_cast<int>(testing::kLoadAllStartupFrames.size()));
+  EXPECT_EQ(Shown(0), "T | $T\\x0D | $\\x06\\x0D | test device | ack");
+  EXPECT_EQ(Shown(scan + 5), "WC | $WC050024\\x0D | $\\x06\\x0D | write [05] PLL V = 0x0024 | ack");
+  EXPECT_EQ(Shown(scan + 10), "WC | $WC071000\\x0D | $\\x06\\x0D | select Page A 1 | ack");
+  EXPECT_EQ(Shown(scan + 11),
+            "WC | $WC080000\\x0D | $\\x06\\x0D | write [PA01] WOR I = 0x0000 | ack");
+
+  auto* filter = Get<QComboBox>("Combo_MonitorFilter");
+  filter->setCurrentText("D");
+  ASSERT_EQ(ShownRows(), 1);
+  EXPECT_EQ(Shown(0), "D | $D1\\x0D | $\\x06\\x0D | set device ID 1 | ack");
+  filter->setCurrentText("WB");
+  EXPECT_GT(ShownRows(), 0);
+  for (int r = 0; r < ShownRows(); ++r) EXPECT_TRUE(Shown(r).starts_with("WB | $WB09")) << r;
+  filter->setCurrentIndex(0);
+  EXPECT_EQ(ShownRows(), scan + static_cast<int>(testing::kLoadAllStartupFrames.size()));
+}
+
+TEST_F(LinkMonitorTest, PauseClearAndSaveAs) {
+  Click("Cmd_MonitorClear");
+  EXPECT_EQ(ShownRows(), 0);
+  Click("Cmd_MonitorPause");
+  Click("Cmd_Strobe_1");
+  EXPECT_EQ(ShownRows(), 0);
+  Click("Cmd_MonitorPause");
+  Click("Cmd_Strobe_3");
+  ASSERT_EQ(ShownRows(), 1);
+  EXPECT_EQ(Shown(0), "WS | $WS03\\x0D | $\\x06\\x0D | strobe PLL | ack");
+
+  const std::string dir = (std::filesystem::temp_directory_path() / "rfreg-monitor-save").string();
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/link.trace";
+  DialogScript dialogs;
+  dialogs.Then(DialogScript::ChooseFile(QString::fromStdString(path)));
+  Click("Cmd_MonitorSave");
+  ASSERT_EQ(dialogs.Seen().size(), 1u) << dialogs.Seen().back().text.toStdString();
+  std::ifstream in(path);
+  std::vector<Exchange> read;
+  std::string error;
+  ASSERT_TRUE(ReadTrace(in, read, &error)) << error;
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(ExchangeWords(read[0]), "strobe PLL");
+  EXPECT_EQ(read[0].sentAt, model->At(0).sentAt);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rfreg::uitest

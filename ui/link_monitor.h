@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "Link monitor" dock: every exchange on the link as it happens, in bytes and in
+// words, with Pause, Clear, a filter by command and Save as… to a trace file.
+#pragma once
+
+class QAction;
+class QMainWindow;
+
+namespace rfreg {
+class BoardProtocol;
+class Host;
+}  // namespace rfreg
+
+namespace rfreg::ui {
+
+// Adds the dock to `window` (hidden, floating beside it), takes the protocol's trace
+// for it and returns the action that shows and hides it.
+QAction* AddLinkMonitor(QMainWindow& window, BoardProtocol& protocol, Host& host);
+
+}  // namespace rfreg::ui
