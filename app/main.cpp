@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg: the register editor window, optionally with a simulated board attached.
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board link figures, each printed with its target:
 //   exchange round trip over a pty with rfreg-sim --no-pace (median),
 //   CPU used while a command waits out a 1000 ms time-out,

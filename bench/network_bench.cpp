@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boards behind ser2net: Load All over the raw TCP port and over the RFC 2217
 // port (ser2net as installed, and with its chardelay off), as a ratio to the time
 // its bytes need on the wire at 57600 baud, next to the same run over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load All and Init. RF against rfreg-sim at 57600 baud, as a ratio to the time the
 // bytes need on the wire (10 bits a byte, both directions; Init. RF adds its fixed
 // calibration delays). Prints the figures with their targets.

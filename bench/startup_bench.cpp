@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the rfreg window on the offscreen platform: the time from starting
 // the process to the window shown (rfreg prints "shown" from its first event-loop
 // turn after show()) and the process's peak resident memory.

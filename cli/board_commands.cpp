@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli board commands, built from the command table: each one button or list
 // click of the window.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kept apart from the core headers: Qt's keyword macros must not meet them.
 #include "cli/board_qt.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One board command of rfreg-cli: settings loaded, the board found on the named
 // ports (or the in-process simulated board), the operation run, and its log and
 // status printed.

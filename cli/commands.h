@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli: the subcommands, grouped by what they work on.
 #pragma once
 

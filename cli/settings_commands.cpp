@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // defaults, show, set and diff: the settings document from the command line.
 #include <iostream>
 #include <memory>

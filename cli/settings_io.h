@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the settings and board commands share: a panel loaded the way the program
 // starts and opens files, and edits given on the command line.
 #pragma once

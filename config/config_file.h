@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Register configuration files (*.cfg): 124 lines, CR LF, the calculator texts,
 // the ID code, every register value in decimal and the byte-string pages.
 #pragma once

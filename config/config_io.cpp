@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing configuration files on disk.
 #include <cerrno>
 #include <chrono>

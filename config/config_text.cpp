@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 124-line text of a configuration file, both ways.
 #include <array>
 #include <cctype>

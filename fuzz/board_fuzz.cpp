@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of any kind from the PC, cut into reads anywhere: the simulated board never
 // fails, answers each frame it takes once, in the reply grammar ('$', the
 // acknowledge byte, NAK or upper-case hex digits, then CR), and never takes a frame

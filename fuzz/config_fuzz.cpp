@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file reader on any bytes: no crash, no hang, registers always
 // within their width, and what it loads saves to a file that loads back the same.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network port names of any bytes: the parser never crashes, and what it accepts
 // has a host the connection string can carry and a port in range, and is written
 // back into a name that parses the same.

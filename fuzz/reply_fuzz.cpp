@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board replies of any bytes: every read command parses them without crashing, a
 // failed command leaves its data targets as they were, and a value comes only from a
 // reply of the exact form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hex text and number reading, and the field guard that uses them, on any bytes.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the board: Auto Scan over the candidate ports and the flag every board
 // operation checks. Telling the user how it went is the operations' part.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialLink on libgensio: a serial port served over the network by ser2net,
 // named tcp://HOST:PORT (raw TCP; the line settings are ser2net's) or
 // rfc2217://HOST:PORT (telnet with RFC 2217, which sets 57600 8N1 and no flow

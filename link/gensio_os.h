@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the network link needs of the operating system through libgensio: its
 // own OS functions, and SIGPIPE kept away while the library runs.
 #pragma once

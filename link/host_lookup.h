@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host name lookup with a deadline, for connecting to network serial ports.
 #pragma once
 

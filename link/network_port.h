@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of serial ports served over the network (ser2net): tcp://HOST:PORT for a
 // raw TCP port, rfc2217://HOST:PORT for telnet with RFC 2217 line control.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a port by its name, on whichever link serves that kind of name.
 #pragma once
 

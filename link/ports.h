@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ports Auto Scan tries and the port list shows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board's command frames: one function per frame kind, all sharing one
 // exchange (ExchangeFrame) and one receive step (Getdata). Every command returns
 // true when the reply had exactly the form the command expects; on false no data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialLink on Qt SerialPort: real ports, USB adapters and pseudo-terminals.
 #pragma once
 

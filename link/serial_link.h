@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte pipe to the evaluation board. The protocol talks only to this
 // interface, so that a real port, a pseudo-terminal and the in-process simulator
 // are interchangeable.

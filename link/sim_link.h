@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialLink straight into the simulated board, in-process: the protocol and the
 // chip operations run against the simulator without a pty or real time on the wire.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Register values back into control states (the configuration file decode).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field editing rule: a register's text guard, the value computed from its
 // controls, and the value stored with its list text. The decode (model/decode.cpp)
 // is the way back.

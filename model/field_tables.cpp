@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip's register map: every field of the main registers, Page A and Page B,
 // with the texts the frames show. Label and option texts are the chip's own,
 // misspellings included, so that saved screenshots and manuals still match.

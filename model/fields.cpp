@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lookups and derived facts over the register tables.
 #include "model/fields.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register map as data, and the only one: one descriptor per field, one row per
 // list row with its kind, Load/Read columns, byte-string form, page window and
 // read-back status fields. Field editing, the file decode, the lists, file lines, row

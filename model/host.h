@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the core asks of the program around it: dialogs, the progress window,
 // enabling the main window, and serving user events while a command waits.
 // The window implements it with real widgets; tests and the command line answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Panel: the whole editable state of the main window, without a window.
 // It holds the register image, the three register lists, every control's state,
 // the labels, the log and the status text, and runs the field editing rule

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up field defaults: every field control gets its default and every
 // register is computed from them by its own editing rule.
 #pragma once

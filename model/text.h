@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions between register values and the texts of boxes, frames and logs,
 // and the keystroke filters of the hexadecimal and frequency boxes.
 #pragma once

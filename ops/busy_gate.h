@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The busy gate: while a board operation runs, its nested event loop serves the
 // window, and every entry point that could start another exchange, replace the
 // settings, end the program or edit a field must wait. This one object answers, for

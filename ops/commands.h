@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command table: every button of the window that runs a command, and every board
 // subcommand of rfreg-cli, in one list. The window's buttons and the CLI's subcommands
 // are built from it; a new command is one row here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TX FIFO data from a file, and the TX and RX FIFO transfers in four 16-byte packets.
 #include <array>
 #include <cerrno>

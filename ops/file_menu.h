@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu over the Host's dialogs: Open, Save as and the question before the
 // program ends ("Save changes ?"). The file format and the disk are config/'s.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ID code write and read for the four lengths (2, 4, 6 or 8 bytes).
 #include "model/text.h"
 #include "ops/operations.h"

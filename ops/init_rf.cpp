@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Init. RF: reset, Load All, standby, the IF filter bank / VCO current / RSSI
 // calibrations, the VCO bank calibration, and the report of their results.
 #include <array>

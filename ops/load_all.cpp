@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load All: the whole register image and the ID code, in the chip's wire order.
 #include <algorithm>
 #include <string>

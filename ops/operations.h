@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chip operations: everything that drives the chip through the board. Each public
 // function is one button or list click of the window (and one rfreg-cli command).
 // They talk to the user only through the Panel (log, status, controls) and the Host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Write and read of one row of the register lists, and the single-register write
 // that Load All and Init. RF use as well. Which rows exist, what a row holds and how
 // it goes to the chip all come from the register table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Read-back status decode: the read-only fields of a register that was read, one log
 // line per field, from the status fields of the register table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-sim: a simulated evaluation board on a pseudo-terminal.
 #include <CLI/CLI.hpp>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/pty_server.h"
 
 // The one place of the simulator that uses the system's own calls: Linux

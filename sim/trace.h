@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace line format, shared by rfreg-sim's trace and rfreg-cli's --trace so
 // that both read alike. It is a target of its own (rfreg_trace) beside the
 // simulator, since it carries no board behaviour: the host may use it without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer calculator: crystal, compare and RF frequencies (MHz) of the
 // fractional-N and integer-N columns give the R and N counters, the synthesizer
 // fields of registers 0x01, 0x02, 0x05 and 0x06, and the TX deviation display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer's working: the RF frequency that registers 0x01, 0x02, 0x05 and
 // 0x06 really make, read from their fields as the chip uses them, set against the
 // frequencies typed into the calculator, with a warning in words wherever the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer's working as labels of the Panel, kept up to date: for each
 // calculator column (index 0 fractional-N, 1 integer-N) the frequency the registers
 // make in MHz ("lbl_SynthFreq_0"), its error in Hz and ppm ("lbl_SynthError_0",

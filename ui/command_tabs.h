@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tabs below the frames: "Frequency Setup" (the synthesizer calculator grid with
 // the working of what the registers really make) and "Strobe Command" (port list,
 // Auto Scan and the chip command buttons).

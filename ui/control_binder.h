@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widgets for the Panel's controls and labels. Each widget shows the Panel's
 // state and forwards the user's edits to it; Panel notifications update exactly
 // the widget that changed.

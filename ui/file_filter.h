@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File dialog filters: the core's "description|pattern|description|pattern"
 // form turned into Qt name filters.
 #pragma once

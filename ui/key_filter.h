@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user may type into a text box: the core's key filter of the box (hex
 // byte boxes, frequency boxes) and its typed-character limit. Text set by the
 // program is not limited, so the limit lives here rather than in QLineEdit's

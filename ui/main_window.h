@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register editor's main window. It renders the Panel and forwards edits to
 // it, runs the chip operations from its buttons and lists, and answers the
 // core's Host requests with real dialogs. Behaviour lives in the core.

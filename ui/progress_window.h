@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Init. RF Process": the modeless window that shows how far the RF
 // initialisation has come while the main window is disabled.
 #pragma once

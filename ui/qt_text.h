@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from the core (UTF-8) as Qt shows it.
 #pragma once
 

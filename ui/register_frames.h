@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register frames, one per list row, built from the register tables: per
 // field a bit label, the control and the name label, plus the few special
 // layouts (whitening-seed row, byte-box rows, the ID code and FIFO frame).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register list tabs "Main", "PageA" and "PageB": per tab the Register/Value
 // list (List1) and the "Load /Read" lists (List3, List4), row-aligned, read
 // straight from the Panel's list groups.

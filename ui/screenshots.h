@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the main window for layout review: the start-up view, every
 // register frame, both command tabs (the calculator also with warnings), the Export
 // and Compare dialogs, the About box, the progress window, the maximised window, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli synth: what the synthesizer registers of a settings file really make.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A started-up panel, a scratch folder and a host whose answers are scripted.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli against rfreg-sim on a pty at 57600 baud: the frames on the wire (from
 // the simulator's trace), the log and status printed, the exit codes.
 #include "config/config_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-sim started on a pseudo-terminal with a frame trace, and rfreg-cli runs
 // against it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replies that come after their command's time-out, at 57600 baud through rfreg-cli
 // and rfreg-sim on a pty: the late bytes are drained before the next frame and
 // shown as discarded in the host's trace, and every reply is charged to its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operations in-process, on the Qt serial link to rfreg-sim: what the window
 // sees of a run (the image, the host calls), which the command line cannot show.
 #include <QCoreApplication>

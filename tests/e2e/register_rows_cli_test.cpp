@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Write and read of every row of the three register lists through rfreg-cli, one
 // run each, against one simulated board.
 #include "e2e_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board behind the real ser2net, reached over tcp:// (raw) and rfc2217://
 // (telnet with RFC 2217, which must set the line itself: ser2net starts that
 // port at 9600 baud): the simulator receives exactly what it receives over its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Auto Scan over real ptys with the production serial link and rfreg-sim.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol against the simulated board, once in-process and once end to end
 // through a real pty served by the rfreg-sim program.
 #include <gtest/gtest.h>

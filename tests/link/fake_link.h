@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted SerialLink: each write takes the next scripted reply. Time is
 // simulated: a reply whose delay fits the wait's deadline arrives within the wait,
 // a later one only after the command has read (so it lies in wait for the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GensioLink against a TCP peer played by the test (ser2net's raw port without
 // ser2net): connecting, its failures and their messages, the exchange, hang-ups.
 #include "link/gensio_link.h"

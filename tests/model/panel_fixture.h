@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A panel with every field at its start-up default (no calculator attached).
 #pragma once
 

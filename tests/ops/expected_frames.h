@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames the board receives from Load All and Init. RF with the start-up settings,
 // in wire order, without their closing CR.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every board operation before a board was found: the guard box, nothing sent, and
 // what each leaves in the log.
 #include "ops_fixture.h"

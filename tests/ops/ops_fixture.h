@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operations against the in-process simulated board, with a host that records
 // what the window would have been asked to do.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Auto Scan as an operation: how each outcome is told to the user, and the guard box
 // every board operation shows until a board was found.
 #include "ops_fixture.h"

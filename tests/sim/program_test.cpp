@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-sim as a program: first output line, link, faults from the command
 // line, clean exit on SIGTERM.
 #include <fcntl.h>

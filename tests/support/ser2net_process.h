@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs ser2net in front of a serial device (rfreg-sim's pty) for end-to-end tests
 // and benchmarks: a raw TCP port and a telnet RFC 2217 port on 127.0.0.1, each
 // on a port of its own. Stopped (SIGTERM) by Stop() or when the object goes.

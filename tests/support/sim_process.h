@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the rfreg-sim program on a pty for end-to-end tests and benchmarks; the
 // program stops (SIGTERM) when the object goes.
 #pragma once

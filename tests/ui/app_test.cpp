@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rfreg program itself: its options and the simulated board it can start.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board operations from the window: the no-board guard, Auto Scan against the
 // simulated board on a pty, list clicks, and the busy state of long operations.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers the modal dialogs the window opens, in order, from inside their own
 // event loops, and records what each one showed.
 #pragma once

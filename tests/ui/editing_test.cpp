@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field edits made on the widgets reach the register lists; key filters and
 // typed-length limits; list selection brings frames to the front.
 #include <QCheckBox>

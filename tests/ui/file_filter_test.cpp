@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core's dialog filters as Qt name filters.
 #include "ui/file_filter.h"
 

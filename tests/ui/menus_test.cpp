@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Open / Save as through the dialogs, File > Exit with its question,
 // the About box.
 #include <QAction>

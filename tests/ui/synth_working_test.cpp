@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer's working under the calculator: what the registers make, and the
 // warnings, shown without the window changing its size.
 #include <QGroupBox>

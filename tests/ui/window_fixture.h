@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A started Panel and its main window, shown on the offscreen platform, with
 // helpers that act on the widgets as a user would.
 #pragma once
