@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -119,6 +120,10 @@ MainWindow::~MainWindow() {
   // The widgets go first: a box losing its focus as they close still ends its step.
   history_->onChanged = nullptr;
   delete centralWidget();
+  // The docks listen to the operations, which are members and go before the window's
+  // children would: the docks go now, and nothing traces into them afterwards.
+  ops_->protocol().SetTrace(nullptr);
+  qDeleteAll(findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void MainWindow::BuildMenus() {
