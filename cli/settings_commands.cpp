@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/settings_io.h"
 #include "compare/compare.h"
+#include "export/field_rows.h"
 
 namespace rfreg::cli {
 
@@ -20,42 +21,6 @@ bool HasValue(const RegisterDesc& r) {
   return !r.fields.empty();
 }
 
-std::string RegisterValueText(const RegisterDesc& r, int32_t value) {
-  if (auto hex = HexValueText(value, ValueDigits(r))) return "0x" + *hex;
-  return std::to_string(value);
-}
-
-// A control's state as a user reads it: 0/1, option position and text, or the text.
-std::string ControlText(const Control& c) {
-  switch (c.kind) {
-    case FieldKind::Check:
-      return c.checked ? "1" : "0";
-    case FieldKind::Combo: {
-      return std::to_string(c.option) + " \"" + FieldOf(c).options[static_cast<size_t>(c.option)] +
-             "\"";
-    }
-    case FieldKind::Text:
-      break;
-  }
-  return c.text;
-}
-
-// File texts are 8-bit: each byte stands for the Latin-1 character of that code, so
-// it is written as that character (escaped as \u00XX), and the output is always valid
-// JSON in plain ASCII.
-std::string Latin1ToUtf8(const std::string& s) {
-  std::string out;
-  for (unsigned char ch : s) {
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
-  return out;
-}
-
 void PrintJson(const Panel& panel) {
   nlohmann::ordered_json registers = nlohmann::ordered_json::object();
   for (const RegisterDesc& r : RegisterTable()) {
@@ -64,7 +29,7 @@ void PrintJson(const Panel& panel) {
   nlohmann::ordered_json controls = nlohmann::ordered_json::object();
   for (int id = 0; id < panel.ControlCount(); ++id) {
     const Control& c = panel.At(id);
-    nlohmann::ordered_json& value = controls[Latin1ToUtf8(c.name)];
+    nlohmann::ordered_json& value = controls[Utf8FromLatin1(c.name)];
     switch (c.kind) {
       case FieldKind::Check:
         value = c.checked ? 1 : 0;
@@ -73,12 +38,12 @@ void PrintJson(const Panel& panel) {
         value = c.option;
         break;
       case FieldKind::Text:
-        value = Latin1ToUtf8(c.text);
+        value = Utf8FromLatin1(c.text);
         break;
     }
   }
   nlohmann::ordered_json labels = nlohmann::ordered_json::object();
-  for (const char* label : kPanelLabels) labels[label] = Latin1ToUtf8(panel.Label(label));
+  for (const char* label : kPanelLabels) labels[label] = Utf8FromLatin1(panel.Label(label));
   const nlohmann::ordered_json document = {
       {"registers", registers}, {"controls", controls}, {"labels", labels}};
   std::cout << document.dump(2, ' ', true) << "\n";
@@ -122,7 +87,8 @@ void PrintText(const Panel& panel) {
               << "\n";
     for (int id : panel.FieldControls(static_cast<int>(reg))) {
       const Control& c = panel.At(id);
-      std::cout << "  " << FieldOf(c).label << " (" << c.name << "): " << ControlText(c) << "\n";
+      std::cout << "  " << FieldOf(c).label << " (" << c.name << "): " << ControlValueText(c)
+                << "\n";
     }
   }
 }
@@ -149,7 +115,7 @@ int PrintDiff(const Panel& a, const Panel& b, bool json) {
       const RegisterDesc& r = RegisterTable()[static_cast<size_t>(ca.reg)];
       where = RegisterId(r) + "." + FieldShortName(FieldOf(ca)) + " (" + ca.name + ")";
     }
-    std::cout << where << ": " << ControlText(ca) << " -> " << ControlText(cb) << "\n";
+    std::cout << where << ": " << ControlValueText(ca) << " -> " << ControlValueText(cb) << "\n";
   }
   return diff.Same() ? 0 : 1;
 }
