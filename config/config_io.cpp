@@ -36,10 +36,6 @@ std::string Reason(int err) {
   return std::strerror(err);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // What a path that is no regular file names, in words.
 std::string KindOf(fs::file_type type) {
   switch (type) {
@@ -157,25 +153,6 @@ bool EveryLineEndsInCrLf(std::string_view text) {
   return true;
 }
 
-// A new file next to the target, so that the rename stays on one file system.
-std::unique_ptr<std::FILE, FileCloser> CreateTemp(const fs::path& target, fs::path& temp,
-                                                  int& err) {
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = target.parent_path() / ("." + target.filename().string() + ".tmp" +
-                                   std::to_string(stamp) + "-" + std::to_string(attempt));
-    errno = 0;
-    // "x": never reuse a file someone else created meanwhile.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temp.string().c_str(), "wbx"));
-    if (file || errno != EEXIST) {
-      err = errno;
-      return file;
-    }
-  }
-  err = EEXIST;
-  return nullptr;
-}
-
 }  // namespace
 
 bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error) {
@@ -191,50 +168,25 @@ bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error) 
     return fail("a text holds a line break, which the file cannot hold; nothing was written");
   }
 
-  fs::path target(path);
-  std::error_code ec;
-  // Saving through a link replaces the file it names, not the link.
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    const fs::path real = fs::weakly_canonical(target, ec);
-    if (!ec) target = real;
-  }
-  // Only a regular file is replaced: a plain file renamed over a pipe, a device or a
-  // socket would take the place of something the system relies on.
-  const fs::file_status old = fs::status(target, ec);
-  if (!ec && fs::exists(old) && !fs::is_regular_file(old)) {
-    return fail("it is " + KindOf(old.type()) + ", not a regular file; it was left as it is");
-  }
-
-  fs::path temp;
-  int err = 0;
-  std::unique_ptr<std::FILE, FileCloser> file = CreateTemp(target, temp, err);
-  if (!file) return fail(Reason(err));
-  errno = 0;
-  // The data reaches the disk before the rename, so that a crash leaves the old file
-  // or the new one, never an empty one.
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && SyncToDisk(file.get());
-  err = errno;
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!closed && err == 0) err = errno;
-  if (!written || !closed) {
-    fs::remove(temp, ec);
-    return fail(Reason(err != 0 ? err : EIO));
-  }
-  // A replaced file keeps its permissions.
-  if (fs::is_regular_file(old)) fs::permissions(temp, old.permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return fail(ec.category() == std::system_category() || ec.category() == std::generic_category()
-                    ? Reason(ec.value())
-                    : ec.message());
-  }
-  errno = 0;
-  if (!SyncFolder(target.parent_path())) {
-    return fail("the file was replaced, but its folder could not be flushed to the disk: " +
-                Reason(errno != 0 ? errno : EIO));
+  using Step = ReplaceOutcome::Step;
+  const ReplaceOutcome outcome = ReplaceFileDurably(path, text);
+  switch (outcome.step) {
+    case Step::Done:
+      break;
+    case Step::NotRegular:
+      return fail("it is " + KindOf(outcome.kind) + ", not a regular file; it was left as it is");
+    case Step::Write:
+      return fail(Reason(outcome.err != 0 ? outcome.err : EIO));
+    case Step::Rename: {
+      const std::error_code& ec = outcome.renameError;
+      return fail(ec.category() == std::system_category() ||
+                          ec.category() == std::generic_category()
+                      ? Reason(ec.value())
+                      : ec.message());
+    }
+    case Step::Folder:
+      return fail("the file was replaced, but its folder could not be flushed to the disk: " +
+                  Reason(outcome.err != 0 ? outcome.err : EIO));
   }
   panel.MarkUnchanged();
   return true;
