@@ -67,6 +67,8 @@ SettingsSnapshot Panel::Snapshot() const {
   s.controls.reserve(controls_.size());
   for (const Control& c : controls_) s.controls.push_back({c.checked, c.option, c.text});
   s.labels = labels_;
+  // The caption names the file Save writes: going back a step never changes which.
+  s.labels.erase("caption");
   return s;
 }
 

@@ -102,7 +102,7 @@ struct ControlValue {
 
 // The settings at one moment, as undo and redo put them back: the register image,
 // the list values and rows, every control and the labels. The log, the status text,
-// the selection and ConfigDirty are not settings.
+// the selection, the caption and ConfigDirty are not settings.
 struct SettingsSnapshot {
   RegisterImage image;
   std::array<std::string, 256> listValue;

@@ -210,26 +210,32 @@ void MainWindow::FillRecentMenu() {
 void MainWindow::Open() {
   if (!ops_->Gate().Allows(Request::Open)) return;
   history_->Commit();
-  FileDone(OpenConfig(panel_, config_, *this));
+  FileDone(OpenConfig(panel_, config_, *this), true);
 }
 
 bool MainWindow::OpenFile(const QString& path) {
   if (!ops_->Gate().Allows(Request::Open)) return false;
   history_->Commit();
   const bool ok = OpenConfigPath(panel_, config_, *this, path.toStdString());
-  FileDone(ok);
+  FileDone(ok, true);
   return ok;
 }
 
 void MainWindow::Save(bool as) {
   if (!ops_->Gate().Allows(Request::Save)) return;
   history_->Commit();
-  FileDone(as ? SaveConfigAs(panel_, config_, *this) : SaveConfig(panel_, config_, *this));
+  FileDone(as ? SaveConfigAs(panel_, config_, *this) : SaveConfig(panel_, config_, *this), false);
 }
 
-void MainWindow::FileDone(bool ok) {
+void MainWindow::FileDone(bool ok, bool opened) {
   if (!ok) return;
-  history_->MarkSaved();
+  // An opened file starts a history of its own: undo never reaches the settings before
+  // it, which a Save would otherwise write into this file.
+  if (opened) {
+    history_->Restart();
+  } else {
+    history_->MarkSaved();
+  }
   AddRecentFile(Q(config_.currentFile));
   FillRecentMenu();
 }

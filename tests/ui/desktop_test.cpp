@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "config/config_file.h"
 #include "tests/ui/dialog_script.h"
@@ -188,6 +189,59 @@ TEST_F(DesktopTest, UndoAndRedoThroughTheEditMenu) {
   QStringList keys;
   for (const QKeySequence& k : Action("mRedo")->shortcuts()) keys << k.toString();
   EXPECT_EQ(keys, (QStringList{"Ctrl+Shift+Z", "Ctrl+Y"}));
+}
+
+// Undo never reaches past an opened file: a Save afterwards writes the file's own
+// settings back, whether the file came from File > Open or was named at start.
+TEST_F(DesktopTest, UndoAfterOpenNeverMakesSaveWriteOtherSettings) {
+  ClickRow(1, 0, 4);
+  ToggleCheck("Check_PLL4_15");
+  SaveAs(Path("a.cfg"));
+  ToggleCheck("Check_PLL4_14");
+  SaveAs(Path("b.cfg"));
+  const std::string a = Slurp(Path("a.cfg"));
+  const std::string b = Slurp(Path("b.cfg"));
+  ASSERT_NE(a, b);
+
+  struct Case {
+    const char* name;
+    std::function<void()> open;  // opens b.cfg after a.cfg
+  };
+  const Case cases[] = {
+      {"File > Open",
+       [&] {
+         DialogScript dialogs;
+         dialogs.Then(DialogScript::ChooseFile(Path("a.cfg")))
+             .Then(DialogScript::ChooseFile(Path("b.cfg")));
+         Action("mOpen")->trigger();
+         Action("mOpen")->trigger();
+         ASSERT_EQ(dialogs.Pending(), 0u);
+       }},
+      {"named at start", [&] { ASSERT_TRUE(window->OpenFile(Path("b.cfg"))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    EXPECT_FALSE(Action("mUndo")->isEnabled());
+    Action("mUndo")->trigger();
+    DialogScript none;
+    Action("mSave")->trigger();
+    EXPECT_TRUE(none.Seen().empty());
+    EXPECT_EQ(Slurp(Path("b.cfg")), b);
+    EXPECT_EQ(Slurp(Path("a.cfg")), a);
+    EXPECT_EQ(Caption(), "Korvath_20210413[ b.cfg ]");
+    EXPECT_FALSE(window->isWindowModified());
+  }
+
+  // Edits after the Open are undone back to the file's settings, which are clean.
+  ClickRow(1, 0, 4);
+  ToggleCheck("Check_PLL4_13");
+  EXPECT_TRUE(window->isWindowModified());
+  Action("mUndo")->trigger();
+  EXPECT_EQ(panel.ConfigDirty, 0);
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_EQ(ConfigFileText(panel), b);
+  EXPECT_FALSE(Action("mUndo")->isEnabled());
 }
 
 TEST_F(DesktopTest, SearchBringsTheFieldToTheFront) {
