@@ -113,6 +113,11 @@ bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error) 
 bool LoadConfigFile(Panel& panel, ConfigState& state, const std::string& path, std::string* error) {
   std::string text;
   if (!ReadInputFile(path, kSettingsFile, text, error)) return false;
+  const std::string fault = ConfigTextFault(text);
+  if (!fault.empty()) {
+    if (error) *error = "Cannot open " + Quoted(path) + ": it is not a settings file (" + fault + ")";
+    return false;
+  }
   panel.SetLabel("caption", OpenedCaption(path));
   ApplyConfigText(panel, state, text);
   return true;

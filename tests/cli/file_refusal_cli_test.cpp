@@ -98,5 +98,18 @@ TEST_F(FileRefusalCli, EveryInputFileKindRefusesDevicesPipesAndHugeFiles) {
   }
 }
 
+// A file of another kind is no settings file: nothing reaches the board.
+TEST_F(FileRefusalCli, ForeignFileLoadsNothingOntoTheBoard) {
+  ASSERT_EQ(Cli({"defaults", "-o", Path("d.cfg")}).code, 0);
+  ASSERT_EQ(Cli({"export", Path("d.cfg"), "--format", "c", "-o", Path("regs")}).code, 0);
+  const CliOutcome r = Cli({"load-all", "--sim", "--config", Path("regs")});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "rfreg-cli: Cannot open \"" + Path("regs") +
+                       "\": it is not a settings file (line 1, \"/* Register settings of the RF "
+                       "transceiv...\", is no frequency line: digits and points, two texts "
+                       "separated by a comma)\n");
+}
+
 }  // namespace
 }  // namespace rfreg::testing
