@@ -38,7 +38,8 @@ TEST_F(Dialogs, OpenAndSaveAsAskWithTheirSettings) {
   EXPECT_EQ(state.dialogFileName, Path("b.cfg"));
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(Slurp(Path("b.cfg")), Slurp(Path("a.cfg")));
-  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ a.cfg ]");  // saving keeps the caption
+  // The caption names the file Save writes from now on.
+  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ b.cfg ]");
 }
 
 // The core's side of the window's rule: after an Open the history starts afresh, so an

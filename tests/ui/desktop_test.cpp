@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QMenu>
@@ -95,7 +96,50 @@ TEST_F(DesktopTest, SaveWritesTheCurrentFileAgainWithoutAsking) {
   EXPECT_EQ(Slurp(Path("plan.cfg")), ConfigFileText(panel));
   EXPECT_EQ(panel.ConfigDirty, 0);
   EXPECT_FALSE(window->isWindowModified());
-  EXPECT_EQ(Caption(), "Korvath_20210413");
+  EXPECT_EQ(Caption(), "Korvath_20210413[ plan.cfg ]");
+}
+
+// The caption names the file that Save writes: after Open, after Save as, and after
+// Save as of a name typed without extension, which gets the chosen filter's.
+TEST_F(DesktopTest, CaptionNamesTheFileSaveWrites) {
+  SaveAs(Path("first.cfg"));
+  ASSERT_TRUE(window->OpenFile(Path("first.cfg")));
+  ClickRow(1, 0, 4);
+  const std::string first = Slurp(Path("first.cfg"));
+  struct Case {
+    const char* typed;
+    bool allFiles;  // "All Files" chosen in the dialog
+    const char* written;
+  };
+  const Case cases[] = {
+      {"third.cfg", false, "third.cfg"},
+      {"plain", false, "plain.cfg"},
+      {"notes.txt", false, "notes.txt"},
+      {"exact", true, "exact"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ToggleCheck("Check_PLL4_15");
+    DialogScript dialogs;
+    dialogs.Then([&](QDialog* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      if (c.allFiles) files->selectNameFilter(files->nameFilters().value(1));
+      files->selectFile(Path(c.typed));
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    Action("mSaveas")->trigger();
+    ASSERT_EQ(dialogs.Pending(), 0u);
+    EXPECT_TRUE(QFile::exists(Path(c.written)));
+    EXPECT_EQ(Caption(), std::string("Korvath_20210413[ ") + c.written + " ]");
+    // Edited again and saved: the file the caption names is the one written.
+    ToggleCheck("Check_PLL4_14");
+    Action("mSave")->trigger();
+    EXPECT_EQ(Slurp(Path(c.written)), ConfigFileText(panel));
+    EXPECT_EQ(Caption(), std::string("Korvath_20210413[ ") + c.written + " ]");
+  }
+  EXPECT_FALSE(QFile::exists(Path("plain")));
+  EXPECT_EQ(Slurp(Path("first.cfg")), first);
 }
 
 TEST_F(DesktopTest, SaveWithoutAFileAsksForOne) {
