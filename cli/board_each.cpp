@@ -87,11 +87,9 @@ void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome) {
       {"status", outcome.status},
       {"log", outcome.log},
   };
-  if (outcome.own.is_object()) {
-    for (const auto& [key, value] : outcome.own.items()) {
-      if (!object.contains(key)) object[key] = value;
-    }
-  }
+  // The command's own JSON (an Init. RF record, a status reading) keeps every member,
+  // its own "ok" too, beside the board's.
+  if (outcome.own.is_object() && !outcome.own.empty()) object["result"] = outcome.own;
   // Texts from a board or a settings file are not always UTF-8.
   out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
 }

@@ -26,8 +26,8 @@ struct BoardOutcome {
 
 // "PORT: ok: STATUS" or "PORT: failed: STATUS".
 std::string ResultLine(const BoardOutcome& outcome);
-// {"port", "ok", "status", "log", then the members of the command's own JSON} on
-// one line.
+// {"port", "ok", "status", "log", and "result": the command's own JSON when it has
+// one} on one line.
 void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome);
 // 0 when every board succeeded, otherwise the highest code of a board.
 int CombinedExitCode(const std::vector<BoardOutcome>& outcomes);

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // decode-trace: a trace file of rfreg-cli or rfreg-sim, one exchange a line in words.
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -64,15 +63,10 @@ void AddDecodeTraceCommand(CLI::App& app, Context& ctx) {
   command->add_option("FILE", args->file, "trace file")->required();
   command->add_flag("--json", args->json, "one JSON object per exchange");
   command->callback([&ctx, args] {
-    std::ifstream in(args->file, std::ios::binary);
-    if (!in) {
-      Fail(ctx, "cannot read the trace file " + args->file);
-      return;
-    }
     std::vector<Exchange> exchanges;
     std::string error;
-    if (!ReadTrace(in, exchanges, &error) || in.bad()) {
-      Fail(ctx, args->file + ": " + (error.empty() ? "cannot be read" : error));
+    if (!ReadTraceFile(args->file, exchanges, &error)) {
+      Fail(ctx, error);
       return;
     }
     for (const Exchange& e : exchanges) args->json ? PrintJson(e) : PrintLine(e);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <clocale>
 #include <iostream>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/synth_command.h"
@@ -21,6 +22,16 @@ int main(int argc, char** argv) {
   rfreg::cli::AddSynthCommand(app, ctx);
   rfreg::cli::AddExportCommand(app, ctx);
   rfreg::cli::AddDecodeTraceCommand(app, ctx);
+  // CLI11 takes an unknown first word for a missing subcommand; say what it is.
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    const auto named = app.get_subcommands([&](CLI::App* c) { return c->check_name(word); });
+    if (named.empty()) {
+      std::cerr << "rfreg-cli: unknown subcommand \"" << word
+                << "\"; rfreg-cli --help lists the subcommands\n";
+      return 2;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -98,6 +98,17 @@ bool EditOne(Panel& panel, int id, std::string_view value, std::string* error) {
     *error = "the box takes at most " + std::to_string(c.maxChars) + " characters";
     return false;
   }
+  if (c.role == ControlRole::Field) {
+    // What the box would keep as typed: the field's rule rewrites anything else (a
+    // word to the largest value, "-5" to 0), which would store a value nobody gave.
+    const int max = FieldMax(FieldOf(c));
+    const std::optional<int> number = PlainNumber(value);
+    if (!number || *number > max) {
+      *error = "\"" + std::string(value) + "\" is not a whole number from 0 to " +
+               std::to_string(max);
+      return false;
+    }
+  }
   panel.TypeText(id, value);
   return true;
 }

@@ -31,15 +31,10 @@ std::string BoxOwner(const Control& c) {
   return "";
 }
 
+// One type per kind: every field a number (text boxes of fields too), every box that
+// is no field (frequencies, ID code, byte strings) its text.
 nlohmann::ordered_json ControlJson(const Control& c) {
-  switch (c.kind) {
-    case FieldKind::Check:
-      return c.checked ? 1 : 0;
-    case FieldKind::Combo:
-      return c.option;
-    case FieldKind::Text:
-      break;
-  }
+  if (c.role == ControlRole::Field) return ControlNumber(c);
   return Utf8FromLatin1(c.text);
 }
 

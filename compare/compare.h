@@ -41,8 +41,9 @@ std::vector<DifferenceRow> DifferenceRows(const Comparison& c, const Snapshot& a
                                           const Snapshot& b);
 
 // {"registers": [{"id", "a", "b"}...], "fields": [{"control", "name", "a", "b"}...]}:
-// register values as numbers; a check box 0/1, a combo box its option position, a
-// text box its text; "name" the field's short name, null for boxes that are no field.
+// register values as numbers; one type per kind of control: a field is always a
+// number (a check box 0/1, a combo box its option position, a text box its number),
+// a box that is no field (its "name" null) always its text.
 std::string ComparisonJson(const Comparison& c, const Snapshot& a, const Snapshot& b);
 
 // Loads a settings file into a Panel of its own, as File > Open would, without

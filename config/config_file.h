@@ -34,9 +34,16 @@ std::string ConfigFileText(const Panel& panel);
 // boxes, the file arrays, row 0 of the main list, UpdateReg, the caption, ConfigDirty 0.
 // A file that cannot be opened or read changes nothing and fills `error`; so does one
 // that is no settings file: larger than 1 MiB, holding a NUL or another control
-// character than tab, CR and LF, or no regular file at all (a pipe, a device, a folder).
+// character than tab, CR and LF, no regular file at all (a pipe, a device, a folder),
+// or with a line that ConfigTextFault finds.
 [[nodiscard]] bool LoadConfigFile(Panel& panel, ConfigState& state, const std::string& path,
                                   std::string* error);
+
+// Why `text` is no settings file: the first line where a frequency line or a register
+// value belongs and which is none ("line 12, \"#define X 1\", is no register value: a
+// whole number 0 to 65535 belongs there"). Empty when every line present fits; a
+// short file is fine, and the ID code and byte lines are taken as they are.
+std::string ConfigTextFault(std::string_view text);
 
 // The Open sequence over the text of a file already read: everything LoadConfigFile
 // does except the caption. Lines may end in CR LF, LF or CR; only the first 124 count.

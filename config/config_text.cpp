@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The 124-line text of a configuration file, both ways.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
@@ -71,6 +72,27 @@ bool ParseRegisterLine(std::string_view line, int32_t& out) {
   return true;
 }
 
+// A line as a message shows it: quoted, cut after 40 characters.
+std::string ShownLine(std::string_view line) {
+  constexpr size_t kMost = 40;
+  if (line.size() > kMost) return "\"" + std::string(line.substr(0, kMost)) + "...\"";
+  return "\"" + std::string(line) + "\"";
+}
+
+// A frequency line as the boxes can hold it: texts of digits and points, separated by
+// commas. Empty is fine (it sets neither box).
+bool IsFrequencyLine(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) {
+    return c == ',' || c == '.' || std::isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// The largest value of the register line for cell `index` of `group`.
+int32_t MostValue(Group group, size_t index) {
+  const RegisterDesc* r = FindRegister(group, static_cast<int>(index));
+  return r != nullptr && ValueDigits(*r) > 4 ? 0xFFFFFF : 0xFFFF;
+}
+
 void SetBoxText(Panel& panel, const std::string& name, std::string_view text) {
   panel.SetText(panel.Id(name), std::string(text));
 }
@@ -95,6 +117,33 @@ std::string ConfigFileText(const Panel& panel) {
     for (int i = 0; i < page->bytes.count; ++i) line(panel.Get(BoxName(page->bytes.boxes, i)).text);
   }
   return out;
+}
+
+std::string ConfigTextFault(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  auto at = [&](size_t n, const std::string& what) {
+    return "line " + std::to_string(n + 1) + ", " + ShownLine(lines[n]) + ", is no " + what;
+  };
+  size_t n = 0;
+  for (; n < std::size(kFrequencyRows) && n < lines.size(); ++n) {
+    if (!IsFrequencyLine(lines[n])) {
+      return at(n, "frequency line: digits and points, two texts separated by a comma");
+    }
+  }
+  n += static_cast<size_t>(IdFifoRow().bytes.count);
+  const std::pair<Group, size_t> cells[] = {
+      {Group::Main, 16}, {Group::PageA, 16}, {Group::PageB, 32}};
+  for (const auto& [group, count] : cells) {
+    for (size_t i = 0; i < count && n < lines.size(); ++i, ++n) {
+      int32_t value = -1;
+      const int32_t most = MostValue(group, i);
+      if (!ParseRegisterLine(lines[n], value) || value < 0 || value > most) {
+        return at(n, "register value: a whole number 0 to " + std::to_string(most) +
+                         " belongs there");
+      }
+    }
+  }
+  return "";
 }
 
 void ApplyConfigText(Panel& panel, ConfigState& state, std::string_view text) {

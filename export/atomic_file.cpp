@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cerrno>
-#include <cstring>
 
-#include "config/disk.h"
 #include "export/exports.h"
+#include "files/durable_replace.h"
+#include "files/system_text.h"
 
 namespace rfreg {
 
@@ -19,7 +19,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
     case Step::NotRegular:
       return fail("not a regular file");
     case Step::Write:
-      return fail(std::strerror(outcome.err != 0 ? outcome.err : EIO));
+      return fail(ErrorText(outcome.err != 0 ? outcome.err : EIO));
     case Step::Rename:
       return fail(outcome.renameError.message());
     case Step::Done:

@@ -24,6 +24,13 @@ constexpr char kPreamble[] =
     "#define RFREG_SETTINGS_H\n"
     "\n"
     "#include <stdint.h>\n"
+    "\n"
+    "/* Firmware includes this in many files, most of which use none of the arrays. */\n"
+    "#if defined(__GNUC__) || defined(__clang__)\n"
+    "#define RFREG_MAYBE_UNUSED __attribute__((unused))\n"
+    "#else\n"
+    "#define RFREG_MAYBE_UNUSED\n"
+    "#endif\n"
     "\n";
 
 constexpr char kWriteStruct[] =
@@ -99,12 +106,12 @@ std::string CHeaderText(const Snapshot& s) {
   for (const RegisterWrite& w : writes) {
     if (w.page == nullptr) continue;
     out += RegisterComment(*w.page, rows);
-    out += "static const uint8_t " + ArrayName(*w.page) + "[" + DecimalText(w.bytes.size()) +
-           "] = {\n    " + ByteList(w.bytes) + "};\n\n";
+    out += "RFREG_MAYBE_UNUSED static const uint8_t " + ArrayName(*w.page) + "[" +
+           DecimalText(w.bytes.size()) + "] = {\n    " + ByteList(w.bytes) + "};\n\n";
   }
 
   out += kWriteStruct;
-  out += "static const struct rfreg_write rfreg_load_all[] = {\n";
+  out += "RFREG_MAYBE_UNUSED static const struct rfreg_write rfreg_load_all[] = {\n";
   for (const RegisterWrite& w : writes) {
     out += "    {" + Hex(w.address, 2) + "u, " + DecimalText(w.bytes.size()) + "u, " +
            Hex(w.value, 4) + "u, " + (w.page != nullptr ? ArrayName(*w.page) : "0") + "},\n";
@@ -112,7 +119,7 @@ std::string CHeaderText(const Snapshot& s) {
   out += "};\n#define RFREG_LOAD_ALL_COUNT " + DecimalText(writes.size()) + "\n\n";
 
   const std::vector<uint8_t> id = IdCodeBytes(s);
-  out += "static const uint8_t rfreg_id_code[] = {" + ByteList(id) + "};\n";
+  out += "RFREG_MAYBE_UNUSED static const uint8_t rfreg_id_code[] = {" + ByteList(id) + "};\n";
   out += "#define RFREG_ID_CODE_LENGTH " + DecimalText(id.size()) + "\n\n";
   out += "#endif /* RFREG_SETTINGS_H */\n";
   return out;

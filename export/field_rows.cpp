@@ -8,8 +8,8 @@
 namespace rfreg {
 namespace {
 
-// What the control holds as a number; a box that holds no number gives 0, as the
-// field editing rule reads it.
+}  // namespace
+
 int64_t ControlNumber(const Control& c) {
   switch (c.kind) {
     case FieldKind::Check:
@@ -21,6 +21,8 @@ int64_t ControlNumber(const Control& c) {
   }
   return static_cast<int64_t>(std::trunc(LeadingNumber(c.text)));
 }
+
+namespace {
 
 std::string ShownText(const Control& c, const FieldDesc& f) {
   switch (c.kind) {

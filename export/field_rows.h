@@ -21,6 +21,11 @@ struct FieldRow {
   std::string text;     // a combo box's option text, else the value as the box shows it
 };
 
+// What a field control holds as a number: a check box 0/1, a combo box its option
+// position, a text box its number (0 when it holds none), as the field editing rule
+// reads it.
+int64_t ControlNumber(const Control& c);
+
 // Field controls in table order.
 std::vector<FieldRow> FieldRows(const Snapshot& s);
 

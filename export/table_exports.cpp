@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// JSON and CSV: the register values and one entry per field control.
+// JSON and CSV: the register values, one entry per field control, and the bytes of
+// the byte-string pages and the ID code.
 #include <nlohmann/json.hpp>
 
 #include "export/exports.h"
 #include "export/field_rows.h"
+#include "export/load_all_writes.h"
 #include "model/text.h"
 
 namespace rfreg {
@@ -19,6 +21,34 @@ std::string CsvField(const std::string& text) {
     out += ch;
   }
   return out + "\"";
+}
+
+// One byte of a byte-string page kept in boxes (PB09, PB0A, PB0C) or of the ID code,
+// as Load All and Write ID send it: `index` counts in the order the chip gets them.
+struct ByteRow {
+  std::string reg;      // "PB09", "ID"
+  std::string control;  // the box: "Text_PagePB9_15"
+  int index;
+  uint8_t value;
+};
+
+std::vector<ByteRow> ByteRows(const Snapshot& s) {
+  std::vector<ByteRow> rows;
+  for (const RegisterWrite& w : LoadAllWrites(s)) {
+    if (w.page == nullptr || w.page->bytes.boxes.empty()) continue;
+    const BytePage& page = w.page->bytes;
+    for (size_t k = 0; k < w.bytes.size(); ++k) {
+      rows.push_back({RegisterId(*w.page), BoxName(page.boxes, page.count - 1 - static_cast<int>(k)),
+                      static_cast<int>(k), w.bytes[k]});
+    }
+  }
+  const BytePage& id = IdFifoRow().bytes;
+  const std::vector<uint8_t> code = IdCodeBytes(s);
+  for (size_t k = 0; k < code.size(); ++k) {
+    rows.push_back({"ID", BoxName(id.boxes, id.count - 1 - static_cast<int>(k)),
+                    static_cast<int>(k), code[k]});
+  }
+  return rows;
 }
 
 }  // namespace
@@ -47,7 +77,17 @@ std::string JsonText(const Snapshot& s) {
                       {"value", row.value},
                       {"text", Utf8FromLatin1(row.text)}});
   }
-  const nlohmann::ordered_json doc = {{"registers", registers}, {"fields", fields}};
+  // The byte strings and the ID code, each as the bytes in the order the chip gets them.
+  nlohmann::ordered_json bytePages = nlohmann::ordered_json::object();
+  nlohmann::ordered_json idCode = nlohmann::ordered_json::array();
+  for (const ByteRow& b : ByteRows(s)) {
+    nlohmann::ordered_json& into = b.reg == "ID" ? idCode : bytePages[b.reg];
+    into.push_back(b.value);
+  }
+  const nlohmann::ordered_json doc = {{"registers", registers},
+                                      {"byte_pages", bytePages},
+                                      {"id_code", idCode},
+                                      {"fields", fields}};
   return doc.dump(2) + "\n";
 }
 
@@ -59,6 +99,11 @@ std::string CsvText(const Snapshot& s) {
       out += CsvField(cell) + ",";
     }
     out += CsvField(Utf8FromLatin1(row.text)) + "\r\n";
+  }
+  // Then one row per byte of the byte strings and the ID code: "byte 0" goes first.
+  for (const ByteRow& b : ByteRows(s)) {
+    out += b.reg + "," + b.control + ",byte " + DecimalText(b.index) + ",," +
+           DecimalText(b.value) + "," + HexValueText(b.value, 2).value_or("") + "\r\n";
   }
   return out;
 }

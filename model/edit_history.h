@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo over the user's changes to the settings. Each step is the whole
 // settings snapshot after a change: a click, a choice, everything typed into one box,
-// an Open, or what a board operation changed. ConfigDirty follows the steps: back at
-// the step last saved or opened, nothing is unsaved.
+// or what a board operation changed. An opened file starts the history afresh
+// (Restart). ConfigDirty follows the steps: back at the step last saved or opened,
+// nothing is unsaved.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,8 @@ class EditHistory {
   // The panel's present state is the first step; it counts as saved when ConfigDirty is 0.
   explicit EditHistory(Panel& panel, size_t limit = 200);
 
-  // Forgets every step: the panel's present state is the first one.
+  // Forgets every step: the panel's present state is the first one (after an Open, the
+  // saved one).
   void Restart();
   // A user's edit of control `control`: typing goes on in the same box as one step;
   // any other edit closes the open step first, and a click or choice is a step of its own.
@@ -27,7 +29,7 @@ class EditHistory {
   // Closes the open step: the settings as they are now become a step when they differ
   // from the last one.
   void Commit();
-  // The present state is the one on disk (after Save or Open).
+  // The present state is the one on disk (after a Save).
   void MarkSaved();
 
   bool CanUndo() const;

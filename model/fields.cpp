@@ -76,6 +76,8 @@ std::string RegisterId(const RegisterDesc& r) {
 }
 
 const RegisterDesc* FindRegisterById(std::string_view id) {
+  // "0x0F" names the register as "0F" does: people write hex with its prefix.
+  if (id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X')) id.remove_prefix(2);
   if (id.empty()) return nullptr;
   for (const RegisterDesc& r : RegisterTable()) {
     const std::string own = RegisterId(r);

@@ -140,7 +140,8 @@ int RowCount(Group group);
 // The row `number` of a group's list; nullptr when there is none.
 const RegisterDesc* FindRegister(Group group, int number);
 const RegisterDesc* FindRegisterBySlot(int slot);
-// By list-caption id: "00".."0F", "PA00".."PA0F", "PB00".."PB14" (case-insensitive).
+// By list-caption id: "00".."0F", "PA00".."PA0F", "PB00".."PB14" (case-insensitive;
+// "0x0F" as "0F").
 const RegisterDesc* FindRegisterById(std::string_view id);
 std::string RegisterId(const RegisterDesc& r);  // the inverse: "0A", "PA0E", "PB03"
 // The page window through which the pages of `pages` are reached.

@@ -67,6 +67,8 @@ SettingsSnapshot Panel::Snapshot() const {
   s.controls.reserve(controls_.size());
   for (const Control& c : controls_) s.controls.push_back({c.checked, c.option, c.text});
   s.labels = labels_;
+  // The caption names the file Save writes: going back a step never changes which.
+  s.labels.erase("caption");
   return s;
 }
 
@@ -119,10 +121,18 @@ PutBack::~PutBack() {
   Restore();
 }
 
+void PutBack::Keep() {
+  kept_ = true;
+  for (const RegisterDesc* r : registers_) panel_.ShowCellInList(*r);
+}
+
 void PutBack::Restore() {
   if (kept_) return;
   kept_ = true;
-  for (size_t i = 0; i < registers_.size(); ++i) panel_.SetRegister(*registers_[i], saved_[i]);
+  for (size_t i = 0; i < registers_.size(); ++i) {
+    panel_.SetRegister(*registers_[i], saved_[i]);
+    panel_.ShowCellInList(*registers_[i]);
+  }
 }
 
 void Panel::BuildControls() {
@@ -216,18 +226,29 @@ const FieldDesc& FieldOf(const Control& c) {
 void Panel::RefreshRegRow(int slot) {
   const RegisterDesc* r = FindRegisterBySlot(slot);
   if (r == nullptr) return;
-  const int g = static_cast<int>(r->group);
-  const int row = r->number;
-  ListGroup& list = lists_[static_cast<size_t>(g)];
-  if (row < static_cast<int>(list.rows.size())) {
-    // The 24-bit row keeps its value apart with blanks, not with the tab stop.
-    const std::string separator = ValueDigits(*r) > 4 ? std::string(6, ' ') : std::string("\t");
-    list.rows[static_cast<size_t>(row)] = regListName_[static_cast<size_t>(slot)] + separator +
-                                          "0x" + regListValue_[static_cast<size_t>(slot)];
-    NotifyRow(slot);
-  }
+  RebuildRow(*r);
   MarkChanged();
-  if (g == 0) SelectListRow(0, row);
+  if (r->group == Group::Main) SelectListRow(0, r->number);
+}
+
+void Panel::RebuildRow(const RegisterDesc& r) {
+  const int slot = r.slot;
+  ListGroup& list = lists_[static_cast<size_t>(r.group)];
+  if (r.number >= static_cast<int>(list.rows.size())) return;
+  // The 24-bit row keeps its value apart with blanks, not with the tab stop.
+  const std::string separator = ValueDigits(r) > 4 ? std::string(6, ' ') : std::string("\t");
+  list.rows[static_cast<size_t>(r.number)] = regListName_[static_cast<size_t>(slot)] + separator +
+                                             "0x" + regListValue_[static_cast<size_t>(slot)];
+  NotifyRow(slot);
+}
+
+void Panel::ShowCellInList(const RegisterDesc& r) {
+  if (r.kind != RowKind::Register) return;
+  const std::optional<std::string> text = HexValueText(RegisterCell(image_, r), ValueDigits(r));
+  std::string& shown = regListValue_[static_cast<size_t>(r.slot)];
+  if (!text || *text == shown) return;
+  shown = *text;
+  RebuildRow(r);
 }
 
 void Panel::SelectListRow(int group, int row) {

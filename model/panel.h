@@ -102,7 +102,7 @@ struct ControlValue {
 
 // The settings at one moment, as undo and redo put them back: the register image,
 // the list values and rows, every control and the labels. The log, the status text,
-// the selection and ConfigDirty are not settings.
+// the selection, the caption and ConfigDirty are not settings.
 struct SettingsSnapshot {
   RegisterImage image;
   std::array<std::string, 256> listValue;
@@ -140,6 +140,9 @@ class Panel {
   void StoreRegister(const RegisterDesc& r, int32_t value);
   // The value text of a list row, then the row rebuilt.
   void SetRowValueText(int slot, std::string text);
+  // The register's list row from its cell when they differ, and nothing else: no
+  // selection moves and the unsaved mark stays (a read that keeps a page selected).
+  void ShowCellInList(const RegisterDesc& r);
   SettingsSnapshot Snapshot() const;
   // Puts a snapshot back as it was, notifying every cell, control, row and label that
   // differs; no control event runs and ConfigDirty is left to the caller.
@@ -205,6 +208,8 @@ class Panel {
  private:
   void BuildControls();
   void BuildLists();
+  // A list row's text from its caption and value text.
+  void RebuildRow(const RegisterDesc& r);
   void RaiseEvent(int id);
   void NotifyControl(int id);
   void NotifyRow(int slot);
@@ -236,9 +241,10 @@ class PutBack {
   // The values saved when the scope began, in the order given.
   const std::vector<int32_t>& Saved() const { return saved_; }
   const std::vector<const RegisterDesc*>& Registers() const { return registers_; }
-  // The current values stay.
-  void Keep() { kept_ = true; }
-  // The saved values go back now rather than at the end of the scope.
+  // The current values stay, and the lists show them.
+  void Keep();
+  // The saved values go back now rather than at the end of the scope, into the image
+  // and the lists.
   void Restore();
 
  private:

@@ -187,6 +187,8 @@ int FilterKey(KeyFilter filter, int code) {
       return 0;
     case KeyFilter::Frequency:
       if ((code >= '0' && code <= '9') || code == '.' || code == kBackspace) return code;
+      // Half the world writes 12,8 MHz: its comma is the point, in every locale.
+      if (code == ',') return '.';
       return 0;
   }
   return 0;

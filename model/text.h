@@ -52,7 +52,7 @@ std::string FixedText(double value, int decimals);
 
 // Key filters: return the code to insert, or 0 to drop the key.
 // Hex: the ID code and byte boxes (hex digits, a-f made upper case, backspace).
-// Frequency: the calculator boxes (digits, point, backspace).
+// Frequency: the calculator boxes (digits, point, backspace; a comma becomes a point).
 enum class KeyFilter { None, Hex, Frequency };
 int FilterKey(KeyFilter filter, int code);
 

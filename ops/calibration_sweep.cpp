@@ -2,6 +2,7 @@
 // The calibration sweep: Init. RF at one frequency after another, the way engineers
 // find where the VCO bands switch.
 #include "ops/operations.h"
+#include "ops/settings_kept.h"
 
 namespace rfreg {
 
@@ -9,7 +10,9 @@ std::vector<CalibrationRecord> Operations::DoCalibrationSweep(
     const std::vector<double>& frequencies, SweepProgress& progress) {
   std::vector<CalibrationRecord> runs;
   if (!Guard()) return runs;
-  const std::string saved = panel_.Get("RF_freq_0").text;
+  // Init. RF edits the Mode Control boxes and the frequency on the way: the settings
+  // come back as the user left them.
+  SettingsKept kept(panel_);
   const int total = static_cast<int>(frequencies.size());
   bool cancelled = false;
   calibrationBox_ = false;
@@ -27,8 +30,9 @@ std::vector<CalibrationRecord> Operations::DoCalibrationSweep(
     if (runs.back().outcome == CalOutcome::NoResult) break;
   }
   calibrationBox_ = true;
-  // The user's frequency, in the image and on the chip; the log keeps the last report.
-  SetRfFrequencyText(saved);
+  // The user's settings, in the image and the synthesizer registers of the chip; the
+  // log keeps the last report.
+  kept.Restore();
   for (uint8_t address : {uint8_t{0x01}, uint8_t{0x02}}) {
     Note(protocol_.WriteCtrlReg(address, panel_.image.MainReg[address]));
   }

@@ -1,32 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TX FIFO data from a file, and the TX and RX FIFO transfers in four 16-byte packets.
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 
+#include "files/safe_read.h"
 #include "model/text.h"
 #include "ops/operations.h"
 
 namespace rfreg {
 
+namespace {
+
+// Sixty-four lines of two digits; a file far beyond that is no FIFO data file.
+constexpr InputFileKind kFifoFile{"FIFO data file", uint64_t{1} << 20};
+
+}  // namespace
+
 bool Operations::LoadFifoFile(const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& reason) {
-    if (error != nullptr) *error = "Cannot read the FIFO data file \"" + path + "\": " + reason;
-    return false;
-  };
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fail("it is a folder");
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(errno != 0 ? std::strerror(errno) : "it cannot be opened");
   std::string data;
-  std::array<char, 4096> buffer{};
-  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-    data.append(buffer.data(), static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) return fail("read error");
+  if (!ReadInputFile(path, kFifoFile, data, error)) return false;
   // Read it all before changing anything, so that a failed read loads nothing.
   size_t start = 0;
   for (size_t index = 0; start < data.size(); ++index) {

@@ -55,6 +55,8 @@ bool WriteTo(Panel& panel, ConfigState& state, Host& host, const std::string& pa
     return false;
   }
   state.currentFile = path;
+  // The caption names the file that File > Save writes from now on.
+  panel.SetLabel("caption", OpenedCaption(path));
   return true;
 }
 

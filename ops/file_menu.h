@@ -22,8 +22,8 @@ bool OpenConfig(Panel& panel, ConfigState& state, Host& host);
 // Opens `path` without a dialog (a recent file, the file named at start), with the
 // same rules and messages as File > Open.
 bool OpenConfigPath(Panel& panel, ConfigState& state, Host& host, const std::string& path);
-// File > Save as: true when a file was written; false when cancelled or failed
-// (a failure is reported through a message box).
+// File > Save as: true when a file was written, which the caption then names; false
+// when cancelled or failed (a failure is reported through a message box).
 bool SaveConfigAs(Panel& panel, ConfigState& state, Host& host);
 // File > Save: the current file written again without a dialog; Save as when there
 // is no current file yet.

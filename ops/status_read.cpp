@@ -2,6 +2,7 @@
 #include "ops/status_read.h"
 
 #include "ops/operations.h"
+#include "ops/settings_kept.h"
 #include "ops/status_decode.h"
 
 namespace rfreg {
@@ -39,6 +40,8 @@ StatusReading Operations::DoReadStatus() {
   // The fields go to the reading, not the log: each row read clears the log, so the
   // log the user had comes back at the end.
   const std::string log = panel_.Log();
+  // A Page A row read keeps its page selected in the image; a status read keeps nothing.
+  const SettingsKept kept(panel_);
   for (const RegisterDesc* r : StatusRegisters()) {
     if (!DoReadRow(static_cast<int>(r->group), r->number)) {
       reading.failedRegister = RegisterId(*r);

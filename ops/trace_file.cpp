@@ -3,14 +3,26 @@
 
 #include <charconv>
 
+#include "files/safe_read.h"
 #include "sim/trace.h"
 
 namespace rfreg {
 
-bool ReadTrace(std::istream& in, std::vector<Exchange>& out, std::string* error) {
+namespace {
+
+// A long session's trace is a few megabytes; a larger file is something else.
+constexpr InputFileKind kTraceFile{"trace file", uint64_t{16} << 20};
+
+}  // namespace
+
+bool ReadTrace(std::string_view text, std::vector<Exchange>& out, std::string* error) {
   ExchangeDecoder decoder;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
     if (line.empty()) continue;
     const auto record = sim::ParseTraceLine(line);
     if (!record) {
@@ -32,6 +44,15 @@ bool ReadTrace(std::istream& in, std::vector<Exchange>& out, std::string* error)
     }
   }
   return true;
+}
+
+bool ReadTraceFile(const std::string& path, std::vector<Exchange>& out, std::string* error) {
+  std::string text;
+  if (!ReadInputFile(path, kTraceFile, text, error)) return false;
+  std::string why;
+  if (ReadTrace(text, out, &why)) return true;
+  if (error) *error = path + ": " + why;
+  return false;
 }
 
 std::string ExchangeTraceLines(const Exchange& e) {

@@ -33,8 +33,21 @@ QString VbText(const std::vector<int>& vb) {
   return parts.join(',');
 }
 
+// A frequency box that takes a decimal comma for its point, as the calculator does.
+class FrequencySpinBox : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+  QValidator::State validate(QString& input, int& pos) const override {
+    input.replace(',', '.');
+    return QDoubleSpinBox::validate(input, pos);
+  }
+  double valueFromText(const QString& text) const override {
+    return QDoubleSpinBox::valueFromText(QString(text).replace(',', '.'));
+  }
+};
+
 QDoubleSpinBox* FrequencyBox(QWidget* parent, const char* name, double value) {
-  auto* box = new QDoubleSpinBox(parent);
+  auto* box = new FrequencySpinBox(parent);
   box->setObjectName(name);
   box->setLocale(QLocale::c());  // numbers as the rest of the program writes them
   box->setDecimals(3);

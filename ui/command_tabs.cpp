@@ -100,7 +100,7 @@ QWidget* CommandTabs::BuildFrequencyTab(ControlBinder& binder) {
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->setSpacing(2);
   frameLayout->addLayout(grid);
-  frameLayout->addLayout(BuildWarnings(binder, frame));
+  frameLayout->addWidget(BuildWarnings(binder, frame));
 
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(frame);
@@ -130,20 +130,26 @@ QLayout* CommandTabs::BuildWorking(ControlBinder& binder, QWidget* frame) {
   return working;
 }
 
-// One line a column, always there so that the grid does not move when one appears.
-QLayout* CommandTabs::BuildWarnings(ControlBinder& binder, QWidget* frame) {
-  auto* warnings = new QVBoxLayout;
+// The warnings take a fixed room of four lines under the grid, however many lines
+// they wrap to: the boxes above never move while the user types into them.
+QWidget* CommandTabs::BuildWarnings(ControlBinder& binder, QWidget* frame) {
+  auto* room = new QWidget(frame);
+  room->setObjectName("Area_SynthWarnings");
+  auto* warnings = new QVBoxLayout(room);
+  warnings->setContentsMargins(0, 0, 0, 0);
   warnings->setSpacing(0);
   for (int i = 0; i < 2; ++i) {
-    QLabel* warning = binder.Label("lbl_SynthWarning_" + std::to_string(i), frame);
+    QLabel* warning = binder.Label("lbl_SynthWarning_" + std::to_string(i), room);
     warning->setWordWrap(true);
     // As wide as the frame, never wider: the window keeps its size.
     warning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     warning->setStyleSheet("color: #a01010;");
-    warning->setMinimumHeight(warning->fontMetrics().lineSpacing());
+    warning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     warnings->addWidget(warning);
   }
-  return warnings;
+  warnings->addStretch(1);
+  room->setFixedHeight(4 * room->fontMetrics().lineSpacing());
+  return room;
 }
 
 QWidget* CommandTabs::BuildStrobeTab() {

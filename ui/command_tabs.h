@@ -32,7 +32,7 @@ class CommandTabs : public QTabWidget {
  private:
   QWidget* BuildFrequencyTab(ControlBinder& binder);
   QLayout* BuildWorking(ControlBinder& binder, QWidget* frame);
-  QLayout* BuildWarnings(ControlBinder& binder, QWidget* frame);
+  QWidget* BuildWarnings(ControlBinder& binder, QWidget* frame);
   QWidget* BuildStrobeTab();
 
   Panel& panel_;

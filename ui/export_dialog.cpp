@@ -2,6 +2,7 @@
 #include "ui/export_dialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -69,11 +70,14 @@ void ExportDialog::Browse() {
 }
 
 void ExportDialog::accept() {
-  const std::string path = file_->text().toStdString();
-  if (path.empty()) {
+  const QString typed = file_->text();
+  if (typed.isEmpty()) {
     QMessageBox::warning(this, windowTitle(), "Choose the file to write.");
     return;
   }
+  // A bare name goes into the folder the dialog proposes, not the working folder.
+  const std::string path =
+      QDir::cleanPath(QDir(QString::fromStdString(folder_)).absoluteFilePath(typed)).toStdString();
   const std::string text =
       ExportText(TakeSnapshot(panel_), kFormats[format_->currentIndex()].format);
   std::string error;
@@ -81,6 +85,7 @@ void ExportDialog::accept() {
     QMessageBox::critical(this, windowTitle(), QString::fromStdString(error));
     return;
   }
+  written_ = path;
   QDialog::accept();
 }
 

@@ -19,6 +19,8 @@ class ExportDialog : public QDialog {
   ExportDialog(const Panel& panel, Host& host, std::string folder, QWidget* parent = nullptr);
 
   void accept() override;
+  // The file the export went to, as a full path; empty until one was written.
+  const std::string& WrittenPath() const { return written_; }
 
  private:
   void Browse();
@@ -26,6 +28,7 @@ class ExportDialog : public QDialog {
   const Panel& panel_;
   Host& host_;
   std::string folder_;
+  std::string written_;
   QComboBox* format_ = nullptr;
   QLineEdit* file_ = nullptr;
 };

@@ -210,26 +210,32 @@ void MainWindow::FillRecentMenu() {
 void MainWindow::Open() {
   if (!ops_->Gate().Allows(Request::Open)) return;
   history_->Commit();
-  FileDone(OpenConfig(panel_, config_, *this));
+  FileDone(OpenConfig(panel_, config_, *this), true);
 }
 
 bool MainWindow::OpenFile(const QString& path) {
   if (!ops_->Gate().Allows(Request::Open)) return false;
   history_->Commit();
   const bool ok = OpenConfigPath(panel_, config_, *this, path.toStdString());
-  FileDone(ok);
+  FileDone(ok, true);
   return ok;
 }
 
 void MainWindow::Save(bool as) {
   if (!ops_->Gate().Allows(Request::Save)) return;
   history_->Commit();
-  FileDone(as ? SaveConfigAs(panel_, config_, *this) : SaveConfig(panel_, config_, *this));
+  FileDone(as ? SaveConfigAs(panel_, config_, *this) : SaveConfig(panel_, config_, *this), false);
 }
 
-void MainWindow::FileDone(bool ok) {
+void MainWindow::FileDone(bool ok, bool opened) {
   if (!ok) return;
-  history_->MarkSaved();
+  // An opened file starts a history of its own: undo never reaches the settings before
+  // it, which a Save would otherwise write into this file.
+  if (opened) {
+    history_->Restart();
+  } else {
+    history_->MarkSaved();
+  }
   AddRecentFile(Q(config_.currentFile));
   FillRecentMenu();
 }
@@ -535,12 +541,21 @@ std::optional<std::string> MainWindow::FileDialog(const FileDialogRequest& reque
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(ToQtNameFilters(request.filter));
-  // A name is used exactly as typed, and an existing file is replaced without a question.
+  // An existing file is replaced without a question.
   if (request.save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!request.initialFolder.empty()) dialog.setDirectory(Q(request.initialFolder));
   if (!request.fileName.empty()) dialog.selectFile(Q(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  QString path = dialog.selectedFiles().front();
+  // A name saved without extension gets the chosen filter's ("plan" -> "plan.cfg"), as
+  // desktop programs do; with "All Files" it stays as typed.
+  if (request.save && QFileInfo(path).suffix().isEmpty()) {
+    const QString filter = dialog.selectedNameFilter();
+    const qsizetype star = filter.lastIndexOf("(*.");
+    const QString ext = star < 0 ? QString() : filter.mid(star + 3).section(')', 0, 0);
+    if (!ext.isEmpty() && !ext.contains('*') && !ext.contains(' ')) path += "." + ext;
+  }
+  return path.toStdString();
 }
 
 void MainWindow::SetBusy(bool busy) {

@@ -113,8 +113,9 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   void Open();
   void Save(bool as);
   void Undo(bool redo);
-  // After a settings file was loaded or written: it is the current one and on disk.
-  void FileDone(bool ok);
+  // After a settings file was loaded (`opened`) or written: it is the current one and
+  // on disk.
+  void FileDone(bool ok, bool opened);
   void BuildLogMenu();
   void ShowLogMenu(const QPoint& at);
   void SaveLog();

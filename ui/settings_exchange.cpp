@@ -34,9 +34,10 @@ void AddSettingsExchange(QMenu& file, QWidget& window, Panel& panel, Host& host,
   });
 }
 
-void ExportSettings(QWidget& window, const Panel& panel, Host& host, ConfigState& config) {
+void ExportSettings(QWidget& window, Panel& panel, Host& host, ConfigState& config) {
   ExportDialog dialog(panel, host, InitialFolder(config), &window);
-  dialog.exec();
+  // Where the export went, in full: a bare name lands in the proposed folder.
+  if (dialog.exec() == QDialog::Accepted) panel.SetStatus("Exported to " + dialog.WrittenPath());
 }
 
 void CompareWithFile(QWidget& window, Panel& panel, Host& host, ConfigState& config) {

@@ -20,7 +20,8 @@ void AddSettingsExchange(QMenu& file, QWidget& window, Panel& panel, Host& host,
                          ConfigState& config, std::function<bool()> busy);
 
 // The two commands themselves.
-void ExportSettings(QWidget& window, const Panel& panel, Host& host, ConfigState& config);
+// Export reports where it wrote in the status bar.
+void ExportSettings(QWidget& window, Panel& panel, Host& host, ConfigState& config);
 void CompareWithFile(QWidget& window, Panel& panel, Host& host, ConfigState& config);
 
 }  // namespace rfreg::ui

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli --each without a pty: the in-process simulated board, and the board
 // lists that are refused before any board is contacted.
+#include <nlohmann/json.hpp>
+
 #include "cli_run.h"
 
 namespace rfreg::testing {
@@ -41,6 +43,20 @@ TEST_F(EachCli, BoardListsAndTheirOutcomes) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+// The command's own JSON goes beside the board's members, whole: an Init. RF record
+// keeps its own "ok" (the calibration's) next to the board's.
+TEST_F(EachCli, OwnJsonKeepsEveryMember) {
+  const CliOutcome r = Cli({"init-rf", "--each", "--sim", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json object = nlohmann::json::parse(r.out);
+  EXPECT_EQ(object.at("port"), "sim");
+  EXPECT_EQ(object.at("ok"), true);
+  const nlohmann::json& record = object.at("result");
+  EXPECT_EQ(record.at("rf_mhz"), 433.2);
+  EXPECT_EQ(record.at("ok"), true);
+  EXPECT_EQ(record.size(), 10u);
 }
 
 }  // namespace

@@ -109,7 +109,9 @@ TEST_F(ExportCli, JsonAndCsvAgreeWithShow) {
 
   EXPECT_EQ(doc.at("registers"), shown.at("registers"));
   const json& fields = doc.at("fields");
-  ASSERT_EQ(records.size(), fields.size() + 1);
+  size_t bytes = doc.at("id_code").size();
+  for (const auto& [id, page] : doc.at("byte_pages").items()) bytes += page.size();
+  ASSERT_EQ(records.size(), fields.size() + 1 + bytes);
   EXPECT_EQ(records[0],
             (std::vector<std::string>{"register", "control", "name", "bits", "value", "text"}));
   size_t fieldControls = 0;
@@ -210,6 +212,34 @@ TEST_F(ExportCli, ErrorsWriteNothingAndExitWithTwo) {
   }
 }
 
+// The byte strings and the ID code are part of the hand-off in every format: bytes in
+// the order the chip gets them (the highest box first), as the C header has them.
+TEST_F(ExportCli, JsonAndCsvCarryTheByteStringsAndTheIdCode) {
+  ASSERT_EQ(Cli({"set", "--defaults", "Text_PagePB9_15=AB", "Text_PagePB10_0=01",
+                 "Text_PagePB12_0=7F", "Text_IDcode_7=5A", "Text_IDcode_4=C3", "-o", Path("s.cfg")})
+                .code,
+            0);
+  const CliOutcome exported = Cli({"export", Path("s.cfg"), "--format", "json"});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  const json doc = json::parse(exported.out);
+  std::vector<int> pb09(16, 0), pb0a(16, 0), pb0c(17, 0);
+  pb09[0] = 0xAB;
+  pb0a[15] = 0x01;
+  pb0c[16] = 0x7F;
+  EXPECT_EQ(doc.at("byte_pages"), (json{{"PB09", pb09}, {"PB0A", pb0a}, {"PB0C", pb0c}}));
+  EXPECT_EQ(doc.at("id_code"), (json{0x5A, 0, 0, 0xC3}));
+
+  ASSERT_EQ(Cli({"export", Path("s.cfg"), "--format", "csv", "-o", Path("s.csv")}).code, 0);
+  const std::string csv = Slurp(Path("s.csv"));
+  for (const char* row : {"\r\nPB09,Text_PagePB9_15,byte 0,,171,AB\r\n",
+                          "\r\nPB0A,Text_PagePB10_0,byte 15,,1,01\r\n",
+                          "\r\nPB0C,Text_PagePB12_0,byte 16,,127,7F\r\n",
+                          "\r\nID,Text_IDcode_7,byte 0,,90,5A\r\n",
+                          "\r\nID,Text_IDcode_4,byte 3,,195,C3\r\n"}) {
+    EXPECT_NE(csv.find(row), std::string::npos) << row;
+  }
+}
+
 TEST_F(ExportCli, DiffJsonListsTheSameDifferencesAsItsText) {
   ASSERT_EQ(Cli({"defaults", "-o", Path("a.cfg")}).code, 0);
   ASSERT_EQ(Cli({"set", "--defaults", "0C.RTH=171", "Combo_RX1_7=6", "Text_IDcode_0=1", "-o",
@@ -224,7 +254,7 @@ TEST_F(ExportCli, DiffJsonListsTheSameDifferencesAsItsText) {
   EXPECT_EQ(json::parse(diff.out), json::parse(R"({
     "registers": [{"id": "0A", "a": 6288, "b": 39184}, {"id": "0C", "a": 0, "b": 171}],
     "fields": [{"control": "Combo_RX1_7", "name": "ETH", "a": 1, "b": 6},
-               {"control": "Text_ADC_0", "name": "RTH", "a": "0", "b": "171"},
+               {"control": "Text_ADC_0", "name": "RTH", "a": 0, "b": 171},
                {"control": "Text_IDcode_0", "name": null, "a": "00", "b": "1"}]})"));
 }
 

@@ -59,5 +59,57 @@ TEST_F(FileRefusalCli, FilesThatAreNoSettingsFileAreNotRead) {
   }
 }
 
+// Every file rfreg-cli reads, as a device, a named pipe and a 2 MiB file: refused at
+// once (nothing waits for a writer or reads without end), naming the file, and nothing
+// goes to the board.
+TEST_F(FileRefusalCli, EveryInputFileKindRefusesDevicesPipesAndHugeFiles) {
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+  std::ofstream(Path("big"), std::ios::binary) << std::string(size_t{2} << 20, '1');
+  const struct {
+    const char* noun;
+    std::vector<std::string> before;  // the words before FILE
+  } kinds[] = {
+      {"settings file", {"load-all", "--sim", "--config"}},
+      {"FIFO data file", {"fifo-write", "--sim"}},
+      {"trace file", {"decode-trace"}},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.noun);
+    const std::pair<std::string, std::string> files[] = {
+        {"/dev/zero", "it is a character device, not a " + std::string(k.noun)},
+        {Path("pipe"), "it is a pipe, not a " + std::string(k.noun)},
+        {Path("big"), std::string(k.noun) == "trace file"
+                          ? ""
+                          : "it is larger than 1 MiB (1048576 bytes), too large for a " +
+                                std::string(k.noun)},
+    };
+    for (const auto& [file, reason] : files) {
+      SCOPED_TRACE(file);
+      std::vector<std::string> args = k.before;
+      args.push_back(file);
+      const CliOutcome r = Cli(args);
+      EXPECT_NE(r.code, 0);
+      const std::string message = reason.empty()
+                                      ? file + ": line 1 is not a trace line"
+                                      : "Cannot open \"" + file + "\": " + reason;
+      EXPECT_NE(r.err.find("rfreg-cli: " + message + "\n"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out.find("written"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// A file of another kind is no settings file: nothing reaches the board.
+TEST_F(FileRefusalCli, ForeignFileLoadsNothingOntoTheBoard) {
+  ASSERT_EQ(Cli({"defaults", "-o", Path("d.cfg")}).code, 0);
+  ASSERT_EQ(Cli({"export", Path("d.cfg"), "--format", "c", "-o", Path("regs")}).code, 0);
+  const CliOutcome r = Cli({"load-all", "--sim", "--config", Path("regs")});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "rfreg-cli: Cannot open \"" + Path("regs") +
+                       "\": it is not a settings file (line 1, \"/* Register settings of the RF "
+                       "transceiv...\", is no frequency line: digits and points, two texts "
+                       "separated by a comma)\n");
+}
+
 }  // namespace
 }  // namespace rfreg::testing

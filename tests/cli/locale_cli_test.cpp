@@ -56,5 +56,28 @@ TEST_F(LocaleCli, OutputIsThatOfTheCLocale) {
   EXPECT_GT(lines, 100);
 }
 
+// Numbers as people write them: a decimal comma in a frequency, in any locale (the
+// file keeps its point), and register names with or without 0x.
+TEST_F(LocaleCli, CommaDecimalsAndHexPrefixesAreTaken) {
+  ASSERT_EQ(Cli({"set", "--defaults", "crystal_freq_0=16", "0F.FBC=1", "-o", Path("a.cfg")}).code,
+            0);
+  std::vector<std::string> envs = {"LC_ALL=C"};
+  if (CommaLocaleInstalled()) envs.push_back(std::string("LC_ALL=") + kCommaLocale);
+  for (const std::string& env : envs) {
+    SCOPED_TRACE(env);
+    const CliOutcome r =
+        Cli({"set", "--defaults", "crystal_freq_0=16,0", "0x0F.FBC=1", "-o", Path("b.cfg")}, env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string b = FileBytes(Path("b.cfg"));
+    EXPECT_EQ(b.substr(0, b.find("\r\n")), "16.0,12");
+    b.replace(0, 4, "16");  // "16.0" as "16": every other line is the same
+    EXPECT_EQ(b, FileBytes(Path("a.cfg")));
+  }
+  const CliOutcome read = Cli({"read", "0x0F", "--sim"});
+  EXPECT_EQ(read.code, 0) << read.err;
+  EXPECT_NE(read.out, "");
+  EXPECT_EQ(read.out, Cli({"read", "0F", "--sim"}).out);
+}
+
 }  // namespace
 }  // namespace rfreg::testing

@@ -88,7 +88,7 @@ TEST_F(SettingsCli, DefaultsWritesTheStartUpFile) {
 TEST_F(SettingsCli, SetThenShowGivesTheEditedValues) {
   ASSERT_EQ(Cli({"defaults", "-o", Path("d.cfg")}).code, 0);
   const Outcome set = Cli({"set", Path("d.cfg"), "0a.eth=5", "Check_PLL4_14=1", "PA0E.PML=16 BYTE",
-                           "Text_ADC_0=300", "compare_freq_1=6", "Text_IDcode_7=a5",
+                           "Text_ADC_0=255", "compare_freq_1=6", "Text_IDcode_7=a5",
                            "PB0E.Long_Button=1", "PA0E.WS=0", "-o", Path("e.cfg")});
   ASSERT_EQ(set.code, 0) << set.err;
   EXPECT_EQ(set.out + set.err, "");
@@ -114,7 +114,7 @@ TEST_F(SettingsCli, SetThenShowGivesTheEditedValues) {
   };
   EXPECT_TRUE(has("[0A] Rx I: 0x9890"));
   EXPECT_TRUE(has("  ETH[2:0] -ID code error Bit (Combo_RX1_7): 5 \"5\"")) << show.out;
-  EXPECT_TRUE(has("[0C] ADC: 0x00FF"));  // 300 typed into an eight-bit box: its guard makes it 255
+  EXPECT_TRUE(has("[0C] ADC: 0x00FF"));  // the most an eight-bit box takes
   EXPECT_TRUE(has("[06] PLL VI: 0x0001"));
   EXPECT_TRUE(has("[PA0E] CODE: 0x8004"));
   EXPECT_TRUE(has("  PML[2:0] - Preamble Length (Combo_Code_0): 4 \"16 byte\""));
@@ -209,6 +209,18 @@ TEST_F(SettingsCli, ErrorsWriteNothingAndExitWithTwo) {
        "Cannot open \"" + Path("missing.cfg") + "\": No such file or directory"},
       {{"defaults", "-o", Path("d.cfg/x.cfg")},
        "Cannot save \"" + Path("d.cfg/x.cfg") + "\": Not a directory"},
+      // A value the box would rewrite is refused rather than stored as something else.
+      {{"set", "--defaults", "Text_GRC=xyz", "-o", out},
+       "Text_GRC: \"xyz\" is not a whole number from 0 to 31"},
+      {{"set", "--defaults", "Text_GRC=-5", "-o", out},
+       "Text_GRC: \"-5\" is not a whole number from 0 to 31"},
+      {{"set", "--defaults", "Text_GRC= 7", "-o", out},
+       "Text_GRC: \" 7\" is not a whole number from 0 to 31"},
+      {{"set", "--defaults", "Text_GRC=32", "-o", out},
+       "Text_GRC: \"32\" is not a whole number from 0 to 31"},
+      {{"set", "--defaults", "Text_GRC=", "-o", out},
+       "Text_GRC: \"\" is not a whole number from 0 to 31"},
+      {{"bogus"}, "unknown subcommand \"bogus\"; rfreg-cli --help lists the subcommands"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -175,29 +175,87 @@ TEST_F(FileRefusal, OnlyRegularFilesAreRead) {
   }
 }
 
+// Files of other kinds open as nothing: refused at their first line that cannot be
+// what the settings file has there, with nothing changed.
+TEST_F(FileRefusal, ForeignFilesAreRefusedAtTheirFirstBadLine) {
+  std::vector<std::string> lateWords = DefaultLines();
+  lateWords[11 + 5] = "thirty-two";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string fault;
+  } cases[] = {
+      {"regs.h",
+       "// SPDX-License-Identifier: GPL-3.0-or-later\n#ifndef RFREG_SETTINGS_H\n"
+       "#define RFREG_00 0x0020u\n",
+       "line 1, \"// SPDX-License-Identifier: GPL-3.0-or-l...\", is no frequency line"},
+      {"passwd", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/bin/sh\n",
+       "line 1, \"root:x:0:0:root:/root:/bin/bash\", is no frequency line"},
+      {"words.txt", "Notes for the 868 MHz board\r\nuse 12.8 MHz\r\n",
+       "line 1, \"Notes for the 868 MHz board\", is no frequency line"},
+      {"regs.csv", "register,control,name,bits,value,text\r\n00,,,,32,\r\n",
+       "line 1, \"register,control,name,bits,value,text\", is no frequency line"},
+      {"late.cfg", CrLf(lateWords),
+       "line 17, \"thirty-two\", is no register value: a whole number 0 to 65535 belongs "
+       "there"},
+  };
+  const std::string frequencyRule = ": digits and points, two texts separated by a comma";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spit(Path(c.name), c.bytes);
+    const std::string before = State();
+    std::string error;
+    EXPECT_FALSE(LoadConfigFile(panel, state, Path(c.name), &error));
+    const std::string fault =
+        c.fault.ends_with("frequency line") ? c.fault + frequencyRule : c.fault;
+    EXPECT_EQ(error, "Cannot open \"" + Path(c.name) + "\": it is not a settings file (" + fault + ")");
+    EXPECT_EQ(State(), before);
+  }
+}
+
+// What the program writes opens again, and so do old files cut short after any line.
+TEST_F(FileRefusal, WrittenAndShortFilesStillOpen) {
+  const std::vector<std::string> lines = DefaultLines();
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{11}, size_t{27}, size_t{75},
+                       size_t{100}, lines.size()}) {
+    SCOPED_TRACE(count);
+    Spit(Path("short.cfg"), CrLf({lines.begin(), lines.begin() + static_cast<long>(count)}));
+    std::string error;
+    EXPECT_TRUE(LoadConfigFile(panel, state, Path("short.cfg"), &error)) << error;
+  }
+}
+
+// A frequency line holds what the boxes can: digits and points. Anything else (a sign,
+// an exponent, blanks) makes the file no settings file.
 TEST_F(FileRefusal, FrequenciesFromAFileAreDigitsAndAPointOnly) {
   const struct {
     size_t line;
     const char* text;
-    const char* label;
-    const char* shown;
+    bool opens;
   } cases[] = {
-      {2, "433.2,432", "ncounter_0", "33.84375"},    {2, "433.2e1,432", "ncounter_0", "33.84375"},
-      {2, "4.332e2,432", "ncounter_0", "0.3384375"}, {2, "+433.2,432", "ncounter_0", "0"},
-      {2, "-433.2,432", "ncounter_0", "0"},          {2, " 433.2,432", "ncounter_0", "0"},
-      {2, "433.2, 864", "ncounter_1", "0"},          {0, "\t12.8,12", "rcounter_0", "0"},
+      {2, "433.2,432", true},    {2, "433.2e1,432", false}, {2, "4.332e2,432", false},
+      {2, "+433.2,432", false},  {2, "-433.2,432", false},  {2, " 433.2,432", false},
+      {2, "433.2, 864", false},  {0, "\t12.8,12", false},   {0, "12..8,12", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<std::string> lines = DefaultLines();
     lines[c.line] = c.text;
     Spit(Path("f.cfg"), CrLf(lines));
+    const std::string before = State();
     std::string error;
-    ASSERT_TRUE(LoadConfigFile(panel, state, Path("f.cfg"), &error)) << error;
-    EXPECT_EQ(panel.Label(c.label), c.shown);
-    // The box keeps the text as the file has it.
-    const std::string first(c.text, std::string_view(c.text).find(','));
-    EXPECT_EQ(TextOf(c.line == 0 ? "crystal_freq_0" : "RF_freq_0"), first);
+    ASSERT_EQ(LoadConfigFile(panel, state, Path("f.cfg"), &error), c.opens) << error;
+    if (c.opens) {
+      // The box keeps the text as the file has it.
+      const std::string first(c.text, std::string_view(c.text).find(','));
+      EXPECT_EQ(TextOf(c.line == 0 ? "crystal_freq_0" : "RF_freq_0"), first);
+      continue;
+    }
+    EXPECT_EQ(error, "Cannot open \"" + Path("f.cfg") + "\": it is not a settings file (line " +
+                         std::to_string(c.line + 1) + ", \"" + c.text +
+                         "\", is no frequency line: digits and points, two texts separated by a "
+                         "comma)");
+    EXPECT_EQ(State(), before);
   }
 }
 

@@ -80,27 +80,38 @@ TEST_F(Open, FrequencyLinesSplitAtCommas) {
   }
 }
 
-TEST_F(Open, RegisterLineThatIsNoIntegerKeepsItsCell) {
+// A register line that is no value 0..65535 makes the file no settings file: it is
+// refused naming the line, and nothing changes.
+TEST_F(Open, RegisterLineThatIsNoValueRefusesTheFile) {
   std::vector<std::string> first = DefaultLines();
   first[11 + 0x0C] = "99";
   first[11 + 0x0D] = "3";
   Load(CrLf(first));
   ASSERT_EQ(Main(0x0C), 99);
+  const std::string before = ConfigFileText(panel);
 
-  for (const char* bad : {"12abc", "abc", "1.5", "", "4294967296", "0x10", "1 2"}) {
+  for (const char* bad : {"12abc", "abc", "1.5", "", "4294967296", "0x10", "1 2", "-1", "65536"}) {
     SCOPED_TRACE(bad);
     std::vector<std::string> lines = DefaultLines();
     lines[11 + 0x0C] = bad;
     lines[11 + 0x0D] = "2";
-    Load(CrLf(lines));
+    Spit(Path("bad.cfg"), CrLf(lines));
+    std::string error;
+    EXPECT_FALSE(LoadConfigFile(panel, state, Path("bad.cfg"), &error));
+    EXPECT_EQ(error, "Cannot open \"" + Path("bad.cfg") + "\": it is not a settings file (line 24, \"" +
+                         bad + "\", is no register value: a whole number 0 to 65535 belongs there)");
     EXPECT_EQ(state.file.FileMainReg[0x0C], 99);
-    EXPECT_EQ(Main(0x0C), 99);
-    EXPECT_EQ(Main(0x0D), 2);  // the following line still lands in its own cell
+    EXPECT_EQ(state.file.FileMainReg[0x0D], 3);
+    EXPECT_EQ(ConfigFileText(panel), before);
   }
   std::vector<std::string> lines = DefaultLines();
   lines[11 + 0x0C] = " +7 ";
   Load(CrLf(lines));
   EXPECT_EQ(Main(0x0C), 7);
+  // The 24-bit button command takes its 24 bits.
+  lines[43 + 14] = "16777215";
+  Load(CrLf(lines));
+  EXPECT_EQ(panel.image.PageBReg[14], 16777215);
 }
 
 TEST_F(Open, ShortFileOfFrequenciesAndIdCodeDecodesZeroRegisters) {

@@ -96,7 +96,7 @@ TEST(DecodeTraceCli, FilesThatAreNoTraceAreRefused) {
   const std::string missing = dir + "/missing.trace";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {settings, "rfreg-cli: " + settings + ": line 1 is not a trace line\n"},
-      {missing, "rfreg-cli: cannot read the trace file " + missing + "\n"},
+      {missing, "rfreg-cli: Cannot open \"" + missing + "\": No such file or directory\n"},
   };
   for (const auto& [file, message] : cases) {
     const CliRun run = DecodeTrace(dir, {file});

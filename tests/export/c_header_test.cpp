@@ -134,7 +134,7 @@ TEST(CHeader, NamesRegistersByIdAndDescribesTheirFields) {
            " */\n#define RFREG_0A 0x9890u\n",
            "#define RFREG_PA0E 0x1285u\n",
            "#define RFREG_PB03 0x1800u\n",
-           "/* [PB09] CCM2\n */\nstatic const uint8_t rfreg_PB09[16] = {\n"
+           "/* [PB09] CCM2\n */\nRFREG_MAYBE_UNUSED static const uint8_t rfreg_PB09[16] = {\n"
            "    0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\n"
            "    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x11};\n",
            "static const uint8_t rfreg_PB0A[16] = {\n    0xFF, 0x00,",
@@ -143,7 +143,7 @@ TEST(CHeader, NamesRegistersByIdAndDescribesTheirFields) {
            " *   Button_Two (15:8) = 2\n"
            " *   Button_One (7:0) = 1\n"
            " */\n"
-           "static const uint8_t rfreg_PB0E[3] = {\n    0x03, 0x02, 0x01};\n",
+           "RFREG_MAYBE_UNUSED static const uint8_t rfreg_PB0E[3] = {\n    0x03, 0x02, 0x01};\n",
            "struct rfreg_write {\n  uint8_t addr;\n  uint8_t count;\n  uint16_t value;\n"
            "  const uint8_t *bytes;\n};\n",
            "static const struct rfreg_write rfreg_load_all[] = {\n"
@@ -158,6 +158,25 @@ TEST(CHeader, NamesRegistersByIdAndDescribesTheirFields) {
   // The page windows have no value of their own.
   EXPECT_EQ(header.find("RFREG_08"), std::string::npos);
   EXPECT_EQ(header.find("RFREG_PB09"), std::string::npos);
+}
+
+// Firmware includes the header in many files; one that uses none of its arrays (only a
+// value) compiles without a warning, as C99, C11 and C++.
+TEST(CHeader, AFileUsingNoneOfItsArraysCompilesWithoutWarnings) {
+  Bench bench;
+  HeaderDir dir;
+  dir.Write(CHeaderText(TakeSnapshot(bench.panel)));
+  { std::ofstream(dir.Path() + "/uses_none.c") << "#include \"settings.h\"\n"
+                                                   "int crystal_register(void) { return RFREG_07; }\n"; }
+  for (const std::string& compiler :
+       {std::string(RFREG_C_COMPILER " -std=c99"), std::string(RFREG_C_COMPILER " -std=c11"),
+        std::string(RFREG_CXX_COMPILER " -x c++ -std=c++17")}) {
+    SCOPED_TRACE(compiler);
+    const std::string command = compiler + " -Wall -Wextra -Wpedantic -Werror -c -o '" +
+                                dir.Path() + "/uses_none.o' '" + dir.Path() + "/uses_none.c' 2>'" +
+                                dir.Path() + "/warnings'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << SlurpFile(dir.Path() + "/warnings");
+  }
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ TEST(KeyFilters, HexAndFrequencyBoxes) {
       {KeyFilter::Hex, 16, 0},          {KeyFilter::Frequency, '.', '.'},
       {KeyFilter::Frequency, '5', '5'}, {KeyFilter::Frequency, 'e', 0},
       {KeyFilter::Frequency, '-', 0},   {KeyFilter::Frequency, 8, 8},
+      {KeyFilter::Frequency, ',', '.'}, {KeyFilter::Hex, ',', 0},
       {KeyFilter::None, 'x', 'x'},
   };
   for (const auto& c : cases) EXPECT_EQ(FilterKey(c.filter, c.in), c.out) << c.in;

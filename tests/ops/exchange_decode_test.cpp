@@ -212,7 +212,7 @@ TEST(ExchangeDecode, WordsOfEveryCommandAndReply) {
 // Junk discarded while a reply is awaited comes between the frame and its reply: the
 // reply still belongs to the frame, and the late bytes get a row of their own.
 TEST(ExchangeDecode, ReplyAfterDiscardedBytesCompletesItsFrame) {
-  std::istringstream trace(
+  const std::string trace(
       "1.000 > $WC050024\\x0D\n"
       "1.500 < \\x0A (discarded)\n"
       "2.250 < $\\x06\\x0D\n"
@@ -244,10 +244,9 @@ TEST(ExchangeDecode, ReplyAfterDiscardedBytesCompletesItsFrame) {
 TEST(ExchangeDecode, OtherTextIsNoTrace) {
   for (const std::string text : {"1.000 > $T\\x0D\n2.000 = $\\x06\n", "[Reg]\n", "1.000 > $T\\x0\n",
                                  "1.00 > $T\n", "1.000 > $T\\x0D\n1.000 <\n", "x.000 > $T\n"}) {
-    std::istringstream in(text);
     std::vector<Exchange> rows;
     std::string error;
-    EXPECT_FALSE(ReadTrace(in, rows, &error)) << text;
+    EXPECT_FALSE(ReadTrace(text, rows, &error)) << text;
     EXPECT_EQ(error, text.starts_with("1.000 > $T\\x0D\n") ? "line 2 is not a trace line"
                                                            : "line 1 is not a trace line")
         << text;

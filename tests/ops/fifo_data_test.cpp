@@ -51,7 +51,7 @@ TEST_F(FifoDataTest, UnreadableFileLoadsNothingAndSaysWhy) {
   const std::string missing = ::testing::TempDir() + "/no-such-fifo.txt";
   std::string error;
   EXPECT_FALSE(ops.LoadFifoFile(missing, &error));
-  EXPECT_EQ(error, "Cannot read the FIFO data file \"" + missing + "\": No such file or directory");
+  EXPECT_EQ(error, "Cannot open \"" + missing + "\": No such file or directory");
   EXPECT_FALSE(ops.LoadFifoFile(::testing::TempDir(), &error));
   EXPECT_NE(error.find("it is a folder"), std::string::npos);
   EXPECT_EQ(ops.protocol().TxFifoData[0], 0x77);
@@ -61,7 +61,7 @@ TEST_F(FifoDataTest, UnreadableFileLoadsNothingAndSaysWhy) {
   ops.LoadFifoFileDialog();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text,
-            "Cannot read the FIFO data file \"" + missing + "\": No such file or directory");
+            "Cannot open \"" + missing + "\": No such file or directory");
   EXPECT_EQ(ops.LastResult(), OpResult::FileError);
 }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "model/edit_history.h"
+
 #include "tests/config/config_fixture.h"
 
 namespace rfreg {
@@ -36,7 +38,39 @@ TEST_F(Dialogs, OpenAndSaveAsAskWithTheirSettings) {
   EXPECT_EQ(state.dialogFileName, Path("b.cfg"));
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(Slurp(Path("b.cfg")), Slurp(Path("a.cfg")));
-  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ a.cfg ]");  // saving keeps the caption
+  // The caption names the file Save writes from now on.
+  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ b.cfg ]");
+}
+
+// The core's side of the window's rule: after an Open the history starts afresh, so an
+// undo finds nothing to undo and a Save writes the opened file's settings back.
+TEST_F(Dialogs, UndoAfterOpenLeavesSaveWritingTheOpenedSettings) {
+  ScriptedHost host;
+  ASSERT_TRUE(WriteConfigFile(panel, Path("a.cfg"), nullptr));
+  panel.SetChecked(Id("Check_PLL4_15"), true);
+  ASSERT_TRUE(WriteConfigFile(panel, Path("b.cfg"), nullptr));
+  const std::string b = Slurp(Path("b.cfg"));
+  EditHistory history(panel);
+  for (const char* name : {"a.cfg", "b.cfg"}) {
+    ASSERT_TRUE(OpenConfigPath(panel, state, host, Path(name)));
+    history.Restart();
+  }
+  EXPECT_FALSE(history.CanUndo());
+  EXPECT_FALSE(history.Undo());
+  ASSERT_TRUE(SaveConfig(panel, state, host));
+  EXPECT_EQ(Slurp(Path("b.cfg")), b);
+
+  // Saved, edited, undone: clean again, and the caption never goes back with a step.
+  panel.SetLabel("caption", "Korvath_20210413[ c.cfg ]");
+  history.MarkSaved();
+  EXPECT_FALSE(history.CanUndo());
+  history.Edit(Id("Check_PLL4_14"), [&] { panel.SetChecked(Id("Check_PLL4_14"), true); });
+  EXPECT_EQ(panel.ConfigDirty, -1);
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(panel.ConfigDirty, 0);
+  EXPECT_EQ(ConfigFileText(panel), b);
+  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ c.cfg ]");
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(Dialogs, InitialFolderIsSetOnlyOnce) {

@@ -43,14 +43,15 @@ TEST_F(StatusReadTest, ReadsEveryStatusRegisterOfTheReadLists) {
 }
 
 // After a calibration the chip holds results of its own; the status read must show
-// each register's fields exactly as the read list prints them, with the same frames
-// and the same register image afterwards.
+// each register's fields exactly as the read list prints them, with the same frames;
+// unlike the list's Page A reads it leaves the register image as it found it.
 TEST_F(StatusReadTest, MatchesTheReadListForEveryRegister) {
   Connect();
   SetText("RF_freq_0", "490");
   ops.InitRF();
   panel.SetLogText("kept");
   ForgetFrames();
+  const RegisterImage beforeStatus = panel.image;
   const StatusReading reading = ops.ReadStatus();
   const std::vector<std::string> frames = Frames();
   const RegisterImage afterStatus = panel.image;
@@ -65,7 +66,7 @@ TEST_F(StatusReadTest, MatchesTheReadListForEveryRegister) {
   }
   EXPECT_EQ(Lines(reading), expected);
   EXPECT_EQ(frames, Frames());
-  EXPECT_EQ(afterStatus.MainReg, panel.image.MainReg);
+  EXPECT_EQ(afterStatus, beforeStatus);
 
   // What the chip itself reports, beside what it was written.
   auto find = [&](const std::string& id, const std::string& label) {

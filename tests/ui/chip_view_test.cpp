@@ -3,6 +3,8 @@
 // the simulated board on a pty.
 #include <QAction>
 #include <QChartView>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
@@ -171,6 +173,19 @@ TEST_F(ChipViewTest, SweepPlotsEachRunAndCanBeCancelled) {
   QTimer::singleShot(0, window.get(), [this] { Click("Cmd_SweepCancel"); });
   Click("Cmd_SweepStart");
   EXPECT_EQ(Text("Lbl_SweepNote"), "1 of 3 frequencies calibrated, cancelled");
+}
+
+// The sweep's frequency boxes take a decimal comma for the point, as the calculator does.
+TEST_F(ChipViewTest, SweepBoxesTakeADecimalComma) {
+  Open();
+  auto* step = window->findChild<QDoubleSpinBox*>("Text_SweepStep");
+  ASSERT_NE(step, nullptr);
+  QLineEdit* edit = step->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(edit, "2,5");
+  step->interpretText();
+  EXPECT_EQ(step->value(), 2.5);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "config/config_file.h"
 #include "tests/ui/dialog_script.h"
@@ -94,7 +96,50 @@ TEST_F(DesktopTest, SaveWritesTheCurrentFileAgainWithoutAsking) {
   EXPECT_EQ(Slurp(Path("plan.cfg")), ConfigFileText(panel));
   EXPECT_EQ(panel.ConfigDirty, 0);
   EXPECT_FALSE(window->isWindowModified());
-  EXPECT_EQ(Caption(), "Korvath_20210413");
+  EXPECT_EQ(Caption(), "Korvath_20210413[ plan.cfg ]");
+}
+
+// The caption names the file that Save writes: after Open, after Save as, and after
+// Save as of a name typed without extension, which gets the chosen filter's.
+TEST_F(DesktopTest, CaptionNamesTheFileSaveWrites) {
+  SaveAs(Path("first.cfg"));
+  ASSERT_TRUE(window->OpenFile(Path("first.cfg")));
+  ClickRow(1, 0, 4);
+  const std::string first = Slurp(Path("first.cfg"));
+  struct Case {
+    const char* typed;
+    bool allFiles;  // "All Files" chosen in the dialog
+    const char* written;
+  };
+  const Case cases[] = {
+      {"third.cfg", false, "third.cfg"},
+      {"plain", false, "plain.cfg"},
+      {"notes.txt", false, "notes.txt"},
+      {"exact", true, "exact"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ToggleCheck("Check_PLL4_15");
+    DialogScript dialogs;
+    dialogs.Then([&](QDialog* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      if (c.allFiles) files->selectNameFilter(files->nameFilters().value(1));
+      files->selectFile(Path(c.typed));
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    Action("mSaveas")->trigger();
+    ASSERT_EQ(dialogs.Pending(), 0u);
+    EXPECT_TRUE(QFile::exists(Path(c.written)));
+    EXPECT_EQ(Caption(), std::string("Korvath_20210413[ ") + c.written + " ]");
+    // Edited again and saved: the file the caption names is the one written.
+    ToggleCheck("Check_PLL4_14");
+    Action("mSave")->trigger();
+    EXPECT_EQ(Slurp(Path(c.written)), ConfigFileText(panel));
+    EXPECT_EQ(Caption(), std::string("Korvath_20210413[ ") + c.written + " ]");
+  }
+  EXPECT_FALSE(QFile::exists(Path("plain")));
+  EXPECT_EQ(Slurp(Path("first.cfg")), first);
 }
 
 TEST_F(DesktopTest, SaveWithoutAFileAsksForOne) {
@@ -188,6 +233,59 @@ TEST_F(DesktopTest, UndoAndRedoThroughTheEditMenu) {
   QStringList keys;
   for (const QKeySequence& k : Action("mRedo")->shortcuts()) keys << k.toString();
   EXPECT_EQ(keys, (QStringList{"Ctrl+Shift+Z", "Ctrl+Y"}));
+}
+
+// Undo never reaches past an opened file: a Save afterwards writes the file's own
+// settings back, whether the file came from File > Open or was named at start.
+TEST_F(DesktopTest, UndoAfterOpenNeverMakesSaveWriteOtherSettings) {
+  ClickRow(1, 0, 4);
+  ToggleCheck("Check_PLL4_15");
+  SaveAs(Path("a.cfg"));
+  ToggleCheck("Check_PLL4_14");
+  SaveAs(Path("b.cfg"));
+  const std::string a = Slurp(Path("a.cfg"));
+  const std::string b = Slurp(Path("b.cfg"));
+  ASSERT_NE(a, b);
+
+  struct Case {
+    const char* name;
+    std::function<void()> open;  // opens b.cfg after a.cfg
+  };
+  const Case cases[] = {
+      {"File > Open",
+       [&] {
+         DialogScript dialogs;
+         dialogs.Then(DialogScript::ChooseFile(Path("a.cfg")))
+             .Then(DialogScript::ChooseFile(Path("b.cfg")));
+         Action("mOpen")->trigger();
+         Action("mOpen")->trigger();
+         ASSERT_EQ(dialogs.Pending(), 0u);
+       }},
+      {"named at start", [&] { ASSERT_TRUE(window->OpenFile(Path("b.cfg"))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    EXPECT_FALSE(Action("mUndo")->isEnabled());
+    Action("mUndo")->trigger();
+    DialogScript none;
+    Action("mSave")->trigger();
+    EXPECT_TRUE(none.Seen().empty());
+    EXPECT_EQ(Slurp(Path("b.cfg")), b);
+    EXPECT_EQ(Slurp(Path("a.cfg")), a);
+    EXPECT_EQ(Caption(), "Korvath_20210413[ b.cfg ]");
+    EXPECT_FALSE(window->isWindowModified());
+  }
+
+  // Edits after the Open are undone back to the file's settings, which are clean.
+  ClickRow(1, 0, 4);
+  ToggleCheck("Check_PLL4_13");
+  EXPECT_TRUE(window->isWindowModified());
+  Action("mUndo")->trigger();
+  EXPECT_EQ(panel.ConfigDirty, 0);
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_EQ(ConfigFileText(panel), b);
+  EXPECT_FALSE(Action("mUndo")->isEnabled());
 }
 
 TEST_F(DesktopTest, SearchBringsTheFieldToTheFront) {

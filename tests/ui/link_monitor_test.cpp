@@ -103,10 +103,9 @@ TEST_F(LinkMonitorTest, PauseClearAndSaveAs) {
   dialogs.Then(DialogScript::ChooseFile(QString::fromStdString(path)));
   Click("Cmd_MonitorSave");
   ASSERT_EQ(dialogs.Seen().size(), 1u) << dialogs.Seen().back().text.toStdString();
-  std::ifstream in(path);
   std::vector<Exchange> read;
   std::string error;
-  ASSERT_TRUE(ReadTrace(in, read, &error)) << error;
+  ASSERT_TRUE(ReadTraceFile(path, read, &error)) << error;
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(ExchangeWords(read[0]), "strobe PLL");
   EXPECT_EQ(read[0].sentAt, model->At(0).sentAt);

@@ -4,6 +4,10 @@
 #include "tests/support/locale.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,6 +77,39 @@ TEST_F(WindowLocaleTest, StartUpCalculatorAndFileAreThoseOfTheCLocale) {
   EXPECT_EQ(Text("ncounter_0"), "38.3203125");
   EXPECT_EQ(Row(1, 0, 2), "[02] PLL II\t0x5200");
   EXPECT_EQ(ConfigFileText(panel), expectedFile);
+}
+
+// A decimal comma typed or pasted into a frequency box is its point, whatever the
+// locale: 12,8 MHz is the start-up 12.8 MHz, never 128 MHz.
+class DecimalCommaTest : public WindowLocaleTest {
+ protected:
+  void TypeAndPasteCommas() {
+    Open();
+    const std::string rcounter = Text("rcounter_0");
+    const std::string row6 = Row(1, 0, 6);
+    Type("crystal_freq_0", "12,8");
+    EXPECT_EQ(Text("crystal_freq_0"), "12.8");
+    EXPECT_EQ(Text("rcounter_0"), rcounter);
+    EXPECT_EQ(Row(1, 0, 6), row6);
+
+    auto* box = Get<QLineEdit>("RF_freq_0");
+    Type("RF_freq_0", "");
+    QGuiApplication::clipboard()->setText("433,92");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text("RF_freq_0"), "433.92");
+    EXPECT_EQ(panel.Get("RF_freq_0").text, "433.92");
+  }
+};
+
+TEST_F(DecimalCommaTest, UnderC) {
+  const ScopedLocale c("C");
+  TypeAndPasteCommas();
+}
+
+TEST_F(DecimalCommaTest, UnderACommaLocale) {
+  SKIP_WITHOUT_COMMA_LOCALE();
+  const ScopedLocale comma(kCommaLocale);
+  TypeAndPasteCommas();
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(PasteDropTest, TextBroughtAtOnceKeepsToWhatTypingGives) {
     const char* text;
     const char* kept;
   } cases[] = {
-      {"RF_freq_0", "16,5", "165"},     {"crystal_freq_0", "12.8e3", "12.83"},
+      {"RF_freq_0", "16,5", "16.5"},     {"crystal_freq_0", "12.8e3", "12.83"},
       {"Text_IDcode_7", "A\nB", "AB"},  {"Text_IDcode_7", "abc", "AB"},
       {"Text_IDcode_7", "g1", "1"},     {"Text_PagePB9_0", "\r\n", ""},
       {"Text_MC_0", "123456", "12345"}, {"Text_SDR", "1\t2", "12"},
@@ -84,8 +84,9 @@ TEST_F(PasteDropTest, PastedLineBreaksNeverReachTheFile) {
   Bring("Text_IDcode_7", Way::PasteKeys, "A\nB");
   Bring("RF_freq_1", Way::Drop, "432,5");
   const std::string text = ConfigFileText(panel);
-  EXPECT_EQ(text.substr(0, 30), "12.8,12\r\n12.8,12\r\n433.2,4325\r\n");
-  EXPECT_EQ(text.substr(30, 4), "AB\r\n");
+  // The comma is the decimal point, never a second separator on the line.
+  EXPECT_EQ(text.substr(0, 31), "12.8,12\r\n12.8,12\r\n433.2,432.5\r\n");
+  EXPECT_EQ(text.substr(31, 4), "AB\r\n");
   size_t lines = 0;
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
     ++lines;

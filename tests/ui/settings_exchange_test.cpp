@@ -112,19 +112,32 @@ TEST_F(SettingsExchangeTest, ExportWritesTheChosenFormatOrSaysWhyNot) {
     };
   };
   QDir(folder.path()).mkdir("folder");
-  DialogScript dialogs;
-  dialogs.Then(fill(2, Path("folder")))
-      .Then(DialogScript::Press(QMessageBox::Ok))
-      .Then(fill(2, Path("settings.csv")));
-  Action("mExport")->trigger();
+  {
+    DialogScript dialogs;
+    dialogs.Then(fill(2, Path("folder")))
+        .Then(DialogScript::Press(QMessageBox::Ok))
+        .Then(fill(2, Path("settings.csv")));
+    Action("mExport")->trigger();
 
-  ASSERT_EQ(dialogs.Seen().size(), 3u);
-  EXPECT_EQ(dialogs.Seen()[0].title.toStdString(), "Export");
-  EXPECT_EQ(dialogs.Seen()[1].text.toStdString(),
-            "Cannot write \"" + Path("folder") + "\": not a regular file");
+    ASSERT_EQ(dialogs.Seen().size(), 3u);
+    EXPECT_EQ(dialogs.Seen()[0].title.toStdString(), "Export");
+    EXPECT_EQ(dialogs.Seen()[1].text.toStdString(),
+              "Cannot write \"" + Path("folder") + "\": not a regular file");
+  }
   QFile file(QString::fromStdString(Path("settings.csv")));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().toStdString(), CsvText(TakeSnapshot(panel)));
+  EXPECT_EQ(panel.Status(), "Exported to " + Path("settings.csv"));
+
+  // A bare name goes into the folder the dialog proposes, not the working folder.
+  window->config().initialFolder = Path("folder");
+  DialogScript bare;
+  bare.Then(fill(1, "bare.json"));
+  Action("mExport")->trigger();
+  ASSERT_EQ(bare.Pending(), 0u);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("folder/bare.json"))));
+  EXPECT_FALSE(QFile::exists("bare.json"));
+  EXPECT_EQ(panel.Status(), "Exported to " + Path("folder/bare.json"));
 }
 
 }  // namespace

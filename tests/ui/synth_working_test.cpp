@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
+#include <vector>
 
 #include "tests/ui/window_fixture.h"
 
@@ -23,7 +24,8 @@ class SynthWorkingTest : public WindowFixture {
     auto* frame = Get<QGroupBox>("FrameFreq");
     ASSERT_TRUE(label->isVisible()) << name.toStdString();
     EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name.toStdString();
-    EXPECT_TRUE(frame->contentsRect().contains(label->geometry())) << name.toStdString();
+    const QRect inFrame(label->mapTo(frame, QPoint(0, 0)), label->size());
+    EXPECT_TRUE(frame->contentsRect().contains(inFrame)) << name.toStdString();
   }
 };
 
@@ -41,6 +43,17 @@ TEST_F(SynthWorkingTest, ShowsWhatTheRegistersMake) {
 
 TEST_F(SynthWorkingTest, WarningsFitTheWindow) {
   const QSize size = window->size();
+  // Where the boxes are: a warning appearing while the user types must not move them.
+  const auto places = [this] {
+    std::vector<QPoint> at;
+    for (const char* box : {"crystal_freq_0", "compare_freq_0", "RF_freq_0", "crystal_freq_1",
+                            "compare_freq_1", "RF_freq_1"}) {
+      at.push_back(Widget(box)->mapTo(window.get(), QPoint(0, 0)));
+    }
+    at.push_back(QPoint(0, Widget("Area_SynthWarnings")->height()));
+    return at;
+  };
+  const std::vector<QPoint> before = places();
   Type("compare_freq_0", "1");
   Type("crystal_freq_0", "12");
   Type("RF_freq_0", "2416");
@@ -57,6 +70,7 @@ TEST_F(SynthWorkingTest, WarningsFitTheWindow) {
             "Integer-N: Crystal / compare = 3.5 is not whole: with R = 4 the compare frequency is "
             "4.375 MHz, not 5 MHz. N = 86.4 is not whole: IA = 86 is used.");
   EXPECT_EQ(window->size(), size);
+  EXPECT_EQ(places(), before);
   ExpectWhole("lbl_SynthWarning_0");
   ExpectWhole("lbl_SynthWarning_1");
   ExpectWhole("lbl_SynthStep_1");
