@@ -83,6 +83,27 @@ TEST(InterruptCli, LoadAllEndsAfterTheExchangeInProgress) {
   }
 }
 
+TEST(InterruptCli, EachKeepsTheBoardsAlreadyDone) {
+  SimBoard fast;
+  SimBoard slow({"--fault", "late=40:WC"});
+  ASSERT_TRUE(fast.Ready());
+  ASSERT_TRUE(slow.Ready());
+  const pid_t pid =
+      Spawn({RFREG_CLI_PROGRAM, "load-all", "--each", "--port", fast.Link(), "--port", slow.Link()},
+            slow.Dir() + "/cli.out", slow.Dir() + "/cli.err");
+  ASSERT_GT(pid, 0);
+  // The fast board is done long before the slow one has twelve writes.
+  ASSERT_TRUE(WaitForFrames(slow, kScanFrames.size() + 12));
+  ::kill(pid, SIGINT);
+  const CliRun run = Finish(pid, slow.Dir());
+  EXPECT_EQ(run.code, 130);
+  const int written = RegisterWrites(slow.Frames());
+  EXPECT_EQ(run.out, fast.Link() + ": ok: Write Control Register Completed\n" + slow.Link() +
+                         ": interrupted: Load All interrupted: " + std::to_string(written) +
+                         " of 52 registers written\n");
+  EXPECT_TRUE(run.err.ends_with("rfreg-cli: interrupted\n")) << run.err;
+}
+
 TEST(InterruptCli, StatusWatchStopsWithTheReadingsPrinted) {
   SimBoard board;
   ASSERT_TRUE(board.Ready());
