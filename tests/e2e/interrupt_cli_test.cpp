@@ -56,8 +56,8 @@ TEST(InterruptCli, LoadAllEndsAfterTheExchangeInProgress) {
   };
   for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
     SCOPED_TRACE(c.signal);
-    // Each register write answered 40 ms late: Load All takes seconds.
-    SimBoard board({"--fault", "late=40:WC"});
+    // Each register write answered 20 ms late: Load All takes seconds.
+    SimBoard board({"--fault", "late=20:WC"});
     ASSERT_TRUE(board.Ready());
     const pid_t pid = Spawn({RFREG_CLI_PROGRAM, "load-all", "--port", board.Link()},
                             board.Dir() + "/cli.out", board.Dir() + "/cli.err");
@@ -85,7 +85,7 @@ TEST(InterruptCli, LoadAllEndsAfterTheExchangeInProgress) {
 
 TEST(InterruptCli, EachKeepsTheBoardsAlreadyDone) {
   SimBoard fast;
-  SimBoard slow({"--fault", "late=40:WC"});
+  SimBoard slow({"--fault", "late=20:WC"});
   ASSERT_TRUE(fast.Ready());
   ASSERT_TRUE(slow.Ready());
   const pid_t pid =
