@@ -564,6 +564,7 @@ TEST(FaultCampaign, Seeds) {
 }
 
 TEST(FaultCampaign, RegressionSeeds) {
+  if (kRegressionSeeds.empty()) GTEST_SKIP() << "none yet";
   RunSeeds(kRegressionSeeds);
 }
 
