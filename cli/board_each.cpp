@@ -2,6 +2,10 @@
 #include "cli/board_each.h"
 
 #include <algorithm>
+#include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <iostream>
 #include <memory>
 #include <set>
@@ -22,6 +26,22 @@ struct Board {
   BoardOutcome outcome;
 };
 
+// A device and a link to it (/dev/serial/by-id/... beside /dev/ttyUSB0) are one port.
+// Names that are no files (network ports, the simulated board) never match here.
+bool SameDevice(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+#else
+  // stat() follows the links; two nodes of one device share its device number.
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+}
+
 // The boards in the order named; empty (with the usage error reported) when the
 // list cannot be run.
 std::vector<std::unique_ptr<Board>> NamedBoards(Context& ctx, const BoardArgs& args) {
@@ -32,11 +52,18 @@ std::vector<std::unique_ptr<Board>> NamedBoards(Context& ctx, const BoardArgs& a
     return {};
   }
   std::set<std::string> seen;
-  for (const std::string& name : names) {
+  for (size_t i = 0; i < names.size(); ++i) {
     // Two sessions on one port would read each other's replies.
-    if (!seen.insert(name).second) {
-      Fail(ctx, "the board on " + name + " is named twice");
+    if (!seen.insert(names[i]).second) {
+      Fail(ctx, "the board on " + names[i] + " is named twice");
       return {};
+    }
+    for (size_t k = 0; k < i; ++k) {
+      if (SameDevice(names[k], names[i])) {
+        Fail(ctx,
+             "the board on " + names[k] + " is named twice: " + names[i] + " is the same device");
+        return {};
+      }
     }
   }
   std::vector<std::unique_ptr<Board>> boards;
@@ -77,7 +104,8 @@ void PrintMessages(const Board& board) {
 }  // namespace
 
 std::string ResultLine(const BoardOutcome& outcome) {
-  return outcome.port + ": " + (outcome.exitCode == 0 ? "ok" : "failed") + ": " + outcome.status;
+  const char* how = outcome.interrupted ? "interrupted" : outcome.exitCode == 0 ? "ok" : "failed";
+  return outcome.port + ": " + how + ": " + outcome.status;
 }
 
 void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome) {
@@ -87,6 +115,7 @@ void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome) {
       {"status", outcome.status},
       {"log", outcome.log},
   };
+  if (outcome.interrupted) object["interrupted"] = true;
   // The command's own JSON (an Init. RF record, a status reading) keeps every member,
   // its own "ok" too, beside the board's.
   if (outcome.own.is_object() && !outcome.own.empty()) object["result"] = outcome.own;
@@ -107,6 +136,7 @@ BoardOutcome SessionOutcome(BoardSession& session, bool found, const Report& rep
   outcome.exitCode = found ? ExitCode(ops.LastResult()) : 1;
   outcome.status = session.panel().Status();
   outcome.log = session.panel().Log();
+  outcome.interrupted = ops.protocol().Interrupted();
   if (found && report) outcome.own = report(ops);
   return outcome;
 }
@@ -143,6 +173,7 @@ void RunOnEachBoard(Context& ctx, const BoardArgs& args, const Prepare& prepare,
   }
   std::cout.flush();
   ctx.exitCode = CombinedExitCode(outcomes);
+  NoteInterrupt(ctx);
 }
 
 }  // namespace rfreg::cli

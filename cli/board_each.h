@@ -19,12 +19,14 @@ class BoardSession;
 struct BoardOutcome {
   std::string port;  // as named with --port; "sim" for the simulated board
   int exitCode = 1;  // as the command alone on that board would have ended
+  bool interrupted = false;  // a signal stopped its command before the end
   std::string status;
   std::string log;
   nlohmann::ordered_json own;  // the command's own JSON; null when it has none
 };
 
-// "PORT: ok: STATUS" or "PORT: failed: STATUS".
+// "PORT: ok: STATUS" or "PORT: failed: STATUS"; "PORT: interrupted: STATUS" for a
+// board whose command a signal stopped.
 std::string ResultLine(const BoardOutcome& outcome);
 // {"port", "ok", "status", "log", and "result": the command's own JSON when it has
 // one} on one line.

@@ -5,6 +5,7 @@
 
 #include "cli/board_each.h"
 #include "cli/board_session.h"
+#include "cli/interrupt.h"
 #include "link/ports.h"
 
 namespace rfreg::cli {
@@ -31,6 +32,7 @@ void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig) {
 
 void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare,
                      const Operation& operation, const Report& report) {
+  CatchInterrupts();
   if (args.each) {
     RunOnEachBoard(ctx, args, prepare, operation, report);
     return;
@@ -55,9 +57,18 @@ void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare
   if (found && run.ops().LastResult() == OpResult::NotAvailable) {
     std::cerr << "rfreg-cli: there is nothing to do on that row (\"----\")\n";
   }
+  NoteInterrupt(ctx);
+}
+
+void NoteInterrupt(Context& ctx) {
+  const int signal = InterruptSignal();
+  if (signal == 0) return;
+  std::cerr << "rfreg-cli: interrupted\n";
+  ctx.exitCode = 128 + signal;
 }
 
 void RunScan(Context& ctx, const BoardArgs& args) {
+  CatchInterrupts();
   if (args.each) {
     RunOnEachBoard(ctx, args, nullptr, nullptr, nullptr);
     return;
@@ -74,6 +85,7 @@ void RunScan(Context& ctx, const BoardArgs& args) {
   if (found) {
     std::cout << "port: " << run.ops().protocol().Link()->Name() << "\n";
   }
+  NoteInterrupt(ctx);
 }
 
 }  // namespace rfreg::cli

@@ -44,6 +44,10 @@ void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare
 // the named ports a board answered).
 void RunScan(Context& ctx, const BoardArgs& args);
 
+// After a command that a SIGINT or SIGTERM stopped: says so on stderr and sets the
+// exit code to 128 + the signal (130, 143).
+void NoteInterrupt(Context& ctx);
+
 // The name the in-process simulated board is scanned under.
 inline constexpr char kSimPortName[] = "sim";
 

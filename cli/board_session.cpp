@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "cli/board_qt.h"
+#include "cli/interrupt.h"
 #include "link/open_link.h"
 #include "link/ports.h"
 #include "link/sim_link.h"
@@ -30,7 +31,9 @@ MsgResult CliHost::MessageBox(const std::string& text, const std::string& title,
 }
 
 BoardSession::BoardSession(const BoardArgs& args, std::ostream& messages)
-    : args_(args), messages_(messages), host_(messages), ops_(settings_.panel, host_) {}
+    : args_(args), messages_(messages), host_(messages), ops_(settings_.panel, host_) {
+  ops_.protocol().SetStopRequest([] { return InterruptSignal() != 0; });
+}
 
 bool BoardSession::Prepare(Context& ctx) {
   std::string error;

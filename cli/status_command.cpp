@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "cli/board_run.h"
 #include "cli/chip_view_commands.h"
+#include "cli/interrupt.h"
 
 namespace rfreg::cli {
 namespace {
@@ -45,6 +45,8 @@ void WatchStatus(Operations& ops, const StatusArgs& args) {
   const auto period = std::chrono::milliseconds(args.watchMs);
   for (int n = 1;; ++n) {
     const StatusReading reading = ops.ReadStatus();
+    // Stopped by a signal: the reads printed so far are what was done.
+    if (ops.protocol().Interrupted()) return;
     if (!reading.ok) {
       std::cerr << "rfreg-cli: " << ops.panel().Status() << "\n";
       if (args.watchMs > 0) std::cerr << "rfreg-cli: " << WatchStopText(reading) << "\n";
@@ -54,7 +56,7 @@ void WatchStatus(Operations& ops, const StatusArgs& args) {
     if (args.watchMs <= 0 || n == args.count) return;
     if (!args.board.json) std::cout << "\n";
     // Reads keep their schedule however long each one takes.
-    std::this_thread::sleep_until(start + n * period);
+    if (SleepUnlessInterrupted(start + n * period)) return;
   }
 }
 

@@ -34,9 +34,30 @@ int ReadAndAcknowledge(gensio_iod* iod, void* buf, gensiods size, gensiods* coun
   return rv;
 }
 
+// The library keeps the first OS functions it is handed for its own global lock
+// and calls through them for the rest of the process, and its one-time set-ups
+// are not safe against a second thread that arrives meanwhile. So one set lives
+// as long as the program and runs those set-ups before any link makes its own;
+// freeing a link's set can then never pull them away from the other links.
+bool LibraryReady() {
+  static const bool ready = [] {
+    gensio_os_funcs* keeper = nullptr;
+    if (gensio_unix_funcs_alloc(nullptr, 0, &keeper) != 0) return false;
+    gensio_os_funcs_set_vlog(keeper, IgnoreLog);
+    // Building a connection (never opened) runs the library's set-ups: its lock,
+    // the registered connection kinds and the defaults that a TCP connection reads.
+    gensio* io = nullptr;
+    if (str_to_gensio("tcp,127.0.0.1,1", keeper, nullptr, nullptr, &io) != 0) return false;
+    gensio_free(io);
+    return true;
+  }();
+  return ready;
+}
+
 }  // namespace
 
 gensio_os_funcs* NewLinkOsFuncs() {
+  if (!LibraryReady()) return nullptr;
   gensio_os_funcs* os = nullptr;
   // No wake-up signal: a link's OS functions are only ever used by one thread.
   if (gensio_unix_funcs_alloc(nullptr, 0, &os) != 0) return nullptr;

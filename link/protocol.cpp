@@ -129,6 +129,10 @@ bool BoardProtocol::ExchangeFrame(std::string_view runningText, ReplyForm form,
   if (!runningText.empty()) ShowStatus(std::string(runningText));
   RxFrame.clear();
   if (link_ == nullptr || !link_->IsOpen()) return false;
+  if (stop_ && stop_()) {
+    interrupted_ = true;
+    return false;
+  }
   if (!SettleLine()) return false;
   // A frame that may have left in part leaves the line as unsure as a failed reply.
   noisyAt_ = Clock::now();

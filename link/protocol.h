@@ -62,6 +62,10 @@ class BoardProtocol {
   // Sees every frame written, every reply read and every byte discarded, for logs and
   // the simulator trace.
   void SetTrace(Trace trace) { trace_ = std::move(trace); }
+  // Asked before each frame: once it answers true no more frames are sent (the user
+  // interrupted the program), and Interrupted() tells that a command was held back.
+  void SetStopRequest(std::function<bool()> stop) { stop_ = std::move(stop); }
+  bool Interrupted() const { return interrupted_; }
   void ShowStatus(const std::string& text) const;
   void TraceFrame(TraceDirection direction, const Bytes& bytes) const;
 
@@ -138,6 +142,8 @@ class BoardProtocol {
   StatusSink status_;
   Pump pump_;
   Trace trace_;
+  std::function<bool()> stop_;
+  bool interrupted_ = false;
   // Set by a failed exchange or stray bytes: the last moment the line was known to
   // be busy, from which the next frame counts kQuietTime.
   std::optional<SteadyTime> noisyAt_;

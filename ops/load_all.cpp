@@ -21,6 +21,7 @@ void Operations::DoLoadAll() {
   auto step = [&](const RegisterDesc& r, auto&& write) {
     const int failuresBefore = failures_;
     write();
+    if (protocol_.Interrupted()) return;  // held back: neither written nor failed
     if (failures_ == failuresBefore) {
       ++loadAll_.written;
     } else if (loadAll_.failed++ == 0) {
@@ -33,6 +34,11 @@ void Operations::DoLoadAll() {
 
   std::optional<Group> shown;
   for (const RegisterDesc* r : order) {
+    // An interrupt ends Load All after the exchange it was in, not one failure a register.
+    if (protocol_.Interrupted()) {
+      loadAll_.interrupted = true;
+      break;
+    }
     if (r->kind == RowKind::IdFifo) {
       step(*r, [&] { DoWriteId(); });
       continue;
@@ -61,6 +67,15 @@ void Operations::DoLoadAll() {
 
 void Operations::ReportLoadAll() {
   const LoadAllOutcome& o = loadAll_;
+  if (o.interrupted) {
+    std::string line = "Load All interrupted: " + std::to_string(o.written) + " of " +
+                       std::to_string(LoadAllOrder().size()) + " registers written";
+    if (o.failed > 0)
+      line += ", " + std::to_string(o.failed) + " failed, first failed: " + o.firstFailed;
+    panel_.SetStatus(line);
+    panel_.AppendLog(line + "\r\n");
+    return;
+  }
   if (o.written + o.failed == 0) return;  // refused, or no board: nothing was sent
   std::string line = "Load All: " + std::to_string(o.written) + " written, " +
                      std::to_string(o.failed) + " failed";

@@ -101,6 +101,7 @@ class Operations {
     int written = 0;
     int failed = 0;
     std::string firstFailed;
+    bool interrupted = false;  // stopped by the user before the last register
   };
   const LoadAllOutcome& LastLoadAll() const { return loadAll_; }
 

@@ -84,7 +84,9 @@ std::vector<Reply> Board::Feed(const uint8_t* data, size_t n) {
     if (data[i] != kEnd && pending_.size() < kMaxFrame) continue;
     std::string frame;
     frame.swap(pending_);
-    for (auto& r : HandleFrame(frame)) replies.push_back(std::move(r));
+    std::vector<Reply> answer = HandleFrame(frame);
+    records_.push_back({std::move(frame), answer});
+    for (auto& r : answer) replies.push_back(std::move(r));
   }
   return replies;
 }

@@ -55,6 +55,13 @@ struct Reply {
   int delayMs = 0;
 };
 
+// One frame as the board took it and everything it sent back for it, for tests
+// that hold what the host reports against what the board really did.
+struct FrameRecord {
+  std::string frame;
+  std::vector<Reply> replies;
+};
+
 // The evaluation board: turns command frames into chip accesses and replies.
 class Board {
  public:
@@ -80,6 +87,7 @@ class Board {
   [[nodiscard]] const std::vector<uint8_t>& Buffer() const { return buffer_; }
   [[nodiscard]] std::vector<std::string> FramesReceived() const { return frames_; }
   [[nodiscard]] size_t FrameCount() const { return frames_.size(); }
+  [[nodiscard]] const std::vector<FrameRecord>& Records() const { return records_; }
   // The most recent complete frame; only valid when FrameCount() > 0.
   [[nodiscard]] const std::string& LastFrame() const { return frames_.back(); }
 
@@ -95,6 +103,7 @@ class Board {
   std::vector<int> faultHits_;   // matching frames seen, per fault
   std::string pending_;
   std::vector<std::string> frames_;
+  std::vector<FrameRecord> records_;
 };
 
 // The command letters of a frame as --fault names them ("WC",

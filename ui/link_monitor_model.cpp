@@ -25,59 +25,135 @@ QString BytesText(const Bytes& bytes) {
 
 }  // namespace
 
-LinkMonitorModel::LinkMonitorModel(QObject* parent, size_t capacity)
-    : QAbstractTableModel(parent), capacity_(capacity), start_(std::chrono::steady_clock::now()) {
+LinkMonitorModel::LinkMonitorModel(QObject* parent, size_t capacity, size_t byteCapacity)
+    : QAbstractTableModel(parent),
+      capacity_(capacity),
+      byteCapacity_(byteCapacity),
+      start_(std::chrono::steady_clock::now()) {
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(kFlushMs);
   QObject::connect(&flushTimer_, &QTimer::timeout, this, [this] { Flush(); });
+  // The open exchange turns from waiting to its time-out without a record of its own.
+  waitTimer_.setSingleShot(true);
+  waitTimer_.setInterval(kWaitBound + std::chrono::milliseconds(kFlushMs));
+  QObject::connect(&waitTimer_, &QTimer::timeout, this, [this] { Flush(); });
 }
 
 void LinkMonitorModel::Record(TraceDirection direction, const Bytes& bytes) {
   const auto at = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start_);
-  pending_.push_back({at, direction, bytes});
-  if (!flushTimer_.isActive()) flushTimer_.start();
+  const size_t kept = std::min(bytes.size(), kKeptBytes);
+  pending_.push_back({at, direction,
+                      Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept)),
+                      bytes.size()});
+  pendingBytes_ += sizeof(Pending) + kept;
+  // A flood between two timer runs is decoded at once rather than piled up.
+  if (pendingBytes_ > byteCapacity_) {
+    Flush();
+  } else if (!flushTimer_.isActive()) {
+    flushTimer_.start();
+  }
+}
+
+size_t LinkMonitorModel::Cost(const Row& row) {
+  const Exchange& e = row.exchange;
+  return sizeof(Row) + e.frame.size() + e.reply.size() + e.command.size() + e.reg.size() +
+         e.value.size() + e.action.size();
+}
+
+void LinkMonitorModel::Store(Row& row, const Exchange& exchange, size_t length) {
+  bytes_ -= Cost(row);
+  row.exchange = exchange;
+  row.replyLength = length;
+  bytes_ += Cost(row);
+}
+
+bool LinkMonitorModel::Waiting(const Row& row) const {
+  const ReplyKind kind = row.exchange.kind;
+  if (row.id != openId_ || kind == ReplyKind::Ack || kind == ReplyKind::Nak ||
+      kind == ReplyKind::Data) {
+    return false;
+  }
+  return std::chrono::steady_clock::now() - start_ < row.exchange.sentAt + kWaitBound;
+}
+
+void LinkMonitorModel::SetPaused(bool paused) {
+  paused_ = paused;
+  if (!paused_) Flush();
 }
 
 void LinkMonitorModel::Flush() {
-  std::vector<Row> added;
+  const auto changed = [this](size_t at) {
+    if (at < shown_) {
+      const int row = static_cast<int>(at);
+      Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
+  };
+  const auto find = [this](uint64_t id) -> std::optional<size_t> {
+    for (size_t i = rows_.size(); i-- > 0;) {
+      if (rows_[i].id == id) return i;
+      if (rows_[i].id < id) break;
+    }
+    return std::nullopt;
+  };
   for (const Pending& p : pending_) {
     const ExchangeUpdate update = decoder_.Add(p.at, p.direction, p.bytes);
     if (update.added) {
-      if (!paused_) added.push_back({update.row, update.exchange});
+      if (p.direction == TraceDirection::Sent) {
+        // The frame before this one has had all the reply it gets.
+        if (openId_) {
+          if (const auto open = find(*openId_)) changed(*open);
+        }
+        openId_ = update.row;
+        waitTimer_.start();
+      }
+      rows_.push_back({update.row, {}, 0});
+      bytes_ += Cost(rows_.back());
+      Store(rows_.back(), update.exchange, p.direction == TraceDirection::Sent ? 0 : p.length);
       continue;
     }
-    // A reply: its frame is among the last rows, shown or about to be.
-    auto same = [&](const Row& r) { return r.id == update.row; };
-    if (auto it = std::find_if(added.rbegin(), added.rend(), same); it != added.rend()) {
-      it->exchange = update.exchange;
-    } else if (auto shown = std::find_if(rows_.rbegin(), rows_.rend(), same);
-               shown != rows_.rend()) {
-      shown->exchange = update.exchange;
-      const int row = static_cast<int>(rows_.rend() - shown) - 1;
-      Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    // A reply: its frame is among the last rows, unless they were trimmed away.
+    if (const auto at = find(update.row)) {
+      Store(rows_[*at], update.exchange, rows_[*at].replyLength + p.length);
+      changed(*at);
     }
   }
   pending_.clear();
-  if (added.size() > capacity_)
-    added.erase(added.begin(), added.end() - static_cast<std::ptrdiff_t>(capacity_));
-  if (added.empty()) return;
-  const size_t overflow = std::max(rows_.size() + added.size(), capacity_) - capacity_;
-  if (overflow > 0) {
-    beginRemoveRows({}, 0, static_cast<int>(overflow) - 1);
-    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(overflow));
-    endRemoveRows();
+  pendingBytes_ = 0;
+  Trim();
+  if (!paused_ && shown_ < rows_.size()) {
+    beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(rows_.size()) - 1);
+    shown_ = rows_.size();
+    endInsertRows();
   }
-  const int first = static_cast<int>(rows_.size());
-  beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-  for (Row& r : added) rows_.push_back(std::move(r));
-  endInsertRows();
+  // The open exchange's waiting may have run out.
+  if (openId_ && !waitTimer_.isActive()) {
+    if (const auto open = find(*openId_)) changed(*open);
+  }
+}
+
+void LinkMonitorModel::Trim() {
+  size_t drop = 0;
+  size_t bytes = bytes_;
+  while (drop < rows_.size() && (rows_.size() - drop > capacity_ || bytes > byteCapacity_)) {
+    bytes -= Cost(rows_[drop]);
+    ++drop;
+  }
+  if (drop == 0) return;
+  const size_t visible = std::min(drop, shown_);
+  if (visible > 0) beginRemoveRows({}, 0, static_cast<int>(visible) - 1);
+  rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(drop));
+  shown_ -= visible;
+  bytes_ = bytes;
+  if (visible > 0) endRemoveRows();
 }
 
 void LinkMonitorModel::Clear() {
   Flush();
   beginResetModel();
   rows_.clear();
+  shown_ = 0;
+  bytes_ = 0;
   endResetModel();
 }
 
@@ -88,7 +164,7 @@ std::string LinkMonitorModel::TraceText() const {
 }
 
 int LinkMonitorModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 int LinkMonitorModel::columnCount(const QModelIndex& parent) const {
@@ -97,8 +173,10 @@ int LinkMonitorModel::columnCount(const QModelIndex& parent) const {
 
 QVariant LinkMonitorModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const Exchange& e = At(index.row());
-  const bool failed = e.kind != ReplyKind::Ack && e.kind != ReplyKind::Data;
+  const Row& row = rows_[static_cast<size_t>(index.row())];
+  const Exchange& e = row.exchange;
+  const bool waiting = Waiting(row);
+  const bool failed = !waiting && e.kind != ReplyKind::Ack && e.kind != ReplyKind::Data;
   if (role == Qt::ForegroundRole && failed && index.column() == Answer) {
     return QBrush(QColor(0xB0, 0x00, 0x00));
   }
@@ -111,11 +189,14 @@ QVariant LinkMonitorModel::data(const QModelIndex& index, int role) const {
     case Frame:
       return BytesText(e.frame);
     case Reply:
+      if (row.replyLength > e.reply.size()) {
+        return BytesText(e.reply) + QString::fromUtf8(" \u2026 (%1 bytes)").arg(row.replyLength);
+      }
       return BytesText(e.reply);
     case Meaning:
       return Text(ExchangeWords(e));
     case Answer:
-      return Text(ReplyWords(e.kind));
+      return waiting ? QString::fromLatin1("waiting") : Text(ReplyWords(e.kind));
     default:
       return {};
   }

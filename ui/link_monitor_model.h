@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exchanges of the link as a table: the link's trace only stores each record,
 // and a short timer later decodes what came and adds the rows in one go, so that
-// watching costs the exchanges themselves nothing.
+// watching costs the exchanges themselves nothing. Bounded in rows and in bytes: a
+// board that floods the line keeps the first bytes of each chunk and its length.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QTimer>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,21 +22,33 @@ class LinkMonitorModel : public QAbstractTableModel {
 
  public:
   static constexpr size_t kCapacity = 10'000;
+  // What the rows may hold in all: frames, replies and their words.
+  static constexpr size_t kByteCapacity = size_t{4} << 20;
+  // Bytes kept of one trace record; the rest is only counted.
+  static constexpr size_t kKeptBytes = 256;
+  // An exchange without its reply is waiting until the next frame, or until the
+  // longest time-out of a command (with the drain after it) has surely passed.
+  static constexpr std::chrono::milliseconds kWaitBound{1500};
   enum Column { Time, Command, Frame, Reply, Meaning, Answer, ColumnCount };
 
-  explicit LinkMonitorModel(QObject* parent = nullptr, size_t capacity = kCapacity);
+  explicit LinkMonitorModel(QObject* parent = nullptr, size_t capacity = kCapacity,
+                            size_t byteCapacity = kByteCapacity);
 
   // For BoardProtocol::SetTrace.
   void Record(TraceDirection direction, const Bytes& bytes);
   // Decodes what was recorded and shows it (the timer does this by itself).
   void Flush();
-  // While paused, exchanges are followed (for the page selects) but not listed.
-  void SetPaused(bool paused) { paused_ = paused; }
+  // While paused the list stands still; the exchanges are still recorded (Save as
+  // writes them) and appear when the pause ends.
+  void SetPaused(bool paused);
   bool Paused() const { return paused_; }
   void Clear();
-  // Every exchange listed, in the trace file format.
+  // Every exchange recorded, in the trace file format.
   std::string TraceText() const;
   const Exchange& At(int row) const { return rows_[static_cast<size_t>(row)].exchange; }
+  // Exchanges recorded, shown or not, and the bytes they hold.
+  size_t Recorded() const { return rows_.size(); }
+  size_t HeldBytes() const { return bytes_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,19 +59,32 @@ class LinkMonitorModel : public QAbstractTableModel {
   struct Pending {
     std::chrono::microseconds at;
     TraceDirection direction;
-    Bytes bytes;
+    Bytes bytes;    // the first kKeptBytes
+    size_t length;  // of the record as it came
   };
   struct Row {
     uint64_t id;  // the decoder's number of the exchange
     Exchange exchange;
+    size_t replyLength = 0;  // bytes of the reply (or discarded chunk), kept or not
   };
 
+  static size_t Cost(const Row& row);
+  bool Waiting(const Row& row) const;
+  void Store(Row& row, const Exchange& exchange, size_t cut);
+  void Trim();
+
   size_t capacity_;
+  size_t byteCapacity_;
   std::chrono::steady_clock::time_point start_;
   std::vector<Pending> pending_;
-  std::deque<Row> rows_;
+  size_t pendingBytes_ = 0;
+  std::deque<Row> rows_;  // the first shown_ are in the view, the rest came during a pause
+  size_t shown_ = 0;
+  size_t bytes_ = 0;
+  std::optional<uint64_t> openId_;  // the last frame's exchange, until the next frame
   ExchangeDecoder decoder_;
   QTimer flushTimer_;
+  QTimer waitTimer_;
   bool paused_ = false;
 };
 

@@ -352,12 +352,20 @@ void MainWindow::TryPort(int index) {
 
 void MainWindow::FillPortList() {
   QComboBox* list = commandTabs_->PortList();
+  // The board in use stays chosen (and its index right) when ports come or go;
+  // without one, the user's last choice does.
+  const LinkState& link = ops_->link();
+  const QString chosen =
+      link.DeviceFound && link.port ? Q(link.port->Name()) : list->currentData().toString();
   list->clear();
   for (const PortInfo& port : ports_.ports) {
     QString text = Q(port.name);
     if (!port.description.empty()) text += "  (" + Q(port.description) + ")";
     list->addItem(text, Q(port.name));
   }
+  const int index = list->findData(chosen);
+  if (index >= 0) list->setCurrentIndex(index);
+  if (link.DeviceFound && link.port && index >= 0) ops_->link().selectedPortIndex = index;
 }
 
 void MainWindow::ShowAbout() {

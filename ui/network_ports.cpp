@@ -117,15 +117,15 @@ void AttachNetworkPorts(CommandTabs& tabs, std::vector<PortInfo>& ports,
   QObject::connect(list, &QComboBox::currentIndexChanged, remove, renderRemove);
   renderRemove();
 
-  QObject::connect(add, &QPushButton::clicked, add, [&tabs, &ports, refill, settings, list] {
+  QObject::connect(add, &QPushButton::clicked, add, [&tabs, &ports, refill, settings] {
     NetworkPortDialog dialog(&tabs);
     if (dialog.exec() != QDialog::Accepted) return;
     QString why;
     if (!NetworkPorts(*settings).Add(dialog.Name(), &why)) return;
     const std::string name = dialog.Name().toStdString();
     if (!Listed(ports, name)) ports.push_back({name, ""});
+    // The list keeps showing the board in use: commands go there, not to the new port.
     refill();
-    list->setCurrentIndex(list->findData(dialog.Name()));
   });
   QObject::connect(remove, &QPushButton::clicked, remove, [&ports, refill, settings, selected] {
     const QString name = selected();

@@ -59,7 +59,8 @@ class NetworkPortDialog : public QDialog {
 };
 
 // Puts "Add network port…" and "Remove" beside the port list of `tabs`, adds the
-// remembered names to `ports` and keeps them in step; `refill` shows `ports` again.
+// remembered names to `ports` and keeps them in step; `refill` shows `ports` again,
+// with the port in use still chosen.
 void AttachNetworkPorts(CommandTabs& tabs, std::vector<PortInfo>& ports,
                         const std::function<void()>& refill);
 

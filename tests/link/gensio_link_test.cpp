@@ -11,8 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/open_link.h"
@@ -273,6 +276,46 @@ TEST(GensioLink, ReopensAfterClose) {
   ASSERT_TRUE(link.Write({'$', 'T', '\r'}));
   EXPECT_EQ(second.Receive(3), "$T\r");
   EXPECT_EQ(link.Name(), second.Name());
+}
+
+// Auto Scan and --each open network ports from threads of their own, and links
+// come and go while others connect. Hundreds of connects to ports that nobody
+// serves, started together, each end in the refusal and nothing else.
+TEST(GensioLink, ParallelConnectsToClosedPortsEachFailCleanly) {
+  constexpr int kThreads = 24;
+  constexpr int kConnectsEach = 25;
+  const std::string closed = std::to_string(ClosedPort());
+  std::latch start(kThreads);
+  std::atomic<int> refused{0};
+  std::vector<std::string> odd[kThreads];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kConnectsEach; ++i) {
+        const std::string name =
+            ((t + i) % 2 == 0 ? "tcp" : "rfc2217") + std::string("://127.0.0.1:") + closed;
+        Messages messages;
+        GensioLink link(messages.Sink());
+        const bool opened = link.Open(name);
+        const std::string expected =
+            name + ": connection refused by 127.0.0.1 (nothing serves that port)";
+        if (!opened && messages.seen == std::vector{expected}) {
+          ++refused;
+        } else {
+          odd[t].push_back(name +
+                           (opened ? " opened"
+                                   : " said: " + (messages.seen.empty() ? std::string("nothing")
+                                                                        : messages.seen.back())));
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(refused.load(), kThreads * kConnectsEach);
+  for (const auto& list : odd) {
+    for (const std::string& text : list) ADD_FAILURE() << text;
+  }
 }
 
 }  // namespace

@@ -402,3 +402,32 @@ TEST(BoardFrames, CommandNames) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// The board's own record of every frame and what it sent back for it, faults included.
+TEST(BoardRecords, EachFrameWithTheRepliesItGot) {
+  Options options;
+  options.faults = {Fault{Fault::Silent, "WC", 2, 0}, Fault{Fault::Split, "RC", 0, 30}};
+  Board board(options);
+  const std::string input = "$WC050024\r$WC050025\r$RC05\r";
+  (void)board.Feed(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  const std::vector<FrameRecord>& records = board.Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].frame, "$WC050024\r");
+  ASSERT_EQ(records[0].replies.size(), 1u);
+  EXPECT_EQ(std::string(records[0].replies[0].bytes.begin(), records[0].replies[0].bytes.end()),
+            "$\x06\r");
+  EXPECT_EQ(records[1].frame, "$WC050025\r");
+  EXPECT_TRUE(records[1].replies.empty());
+  ASSERT_EQ(records[2].replies.size(), 2u);
+  EXPECT_EQ(std::string(records[2].replies[0].bytes.begin(), records[2].replies[0].bytes.end()),
+            "$00");
+  EXPECT_EQ(std::string(records[2].replies[1].bytes.begin(), records[2].replies[1].bytes.end()),
+            "24\r");
+  EXPECT_EQ(records[2].replies[1].delayMs, 30);
+}
+
+}  // namespace
+}  // namespace sim

@@ -88,13 +88,16 @@ TEST_F(LinkMonitorTest, ListsLoadAllAndFiltersByCommand) {
 TEST_F(LinkMonitorTest, PauseClearAndSaveAs) {
   Click("Cmd_MonitorClear");
   EXPECT_EQ(ShownRows(), 0);
+  // Paused, the list stands still, but what happens is recorded and shown afterwards.
   Click("Cmd_MonitorPause");
   Click("Cmd_Strobe_1");
   EXPECT_EQ(ShownRows(), 0);
+  EXPECT_EQ(model->Recorded(), 1u);
   Click("Cmd_MonitorPause");
   Click("Cmd_Strobe_3");
-  ASSERT_EQ(ShownRows(), 1);
-  EXPECT_EQ(Shown(0), "WS | $WS03\\x0D | $\\x06\\x0D | strobe PLL | ack");
+  ASSERT_EQ(ShownRows(), 2);
+  EXPECT_EQ(Shown(0), "WS | $WS01\\x0D | $\\x06\\x0D | strobe IDLE | ack");
+  EXPECT_EQ(Shown(1), "WS | $WS03\\x0D | $\\x06\\x0D | strobe PLL | ack");
 
   const std::string dir = (std::filesystem::temp_directory_path() / "rfreg-monitor-save").string();
   std::filesystem::create_directories(dir);
@@ -106,10 +109,73 @@ TEST_F(LinkMonitorTest, PauseClearAndSaveAs) {
   std::vector<Exchange> read;
   std::string error;
   ASSERT_TRUE(ReadTraceFile(path, read, &error)) << error;
-  ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(ExchangeWords(read[0]), "strobe PLL");
-  EXPECT_EQ(read[0].sentAt, model->At(0).sentAt);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(ExchangeWords(read[0]), "strobe IDLE");
+  EXPECT_EQ(ExchangeWords(read[1]), "strobe PLL");
+  EXPECT_EQ(read[1].sentAt, model->At(1).sentAt);
   std::filesystem::remove_all(dir);
+}
+
+// The model alone, fed trace records as the protocol gives them.
+class MonitorModelTest : public ::testing::Test {
+ protected:
+  static Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
+  std::string Cell(int row, int column, int role = Qt::DisplayRole) {
+    model.Flush();
+    return model.index(row, column).data(role).toString().toStdString();
+  }
+  bool Red(int row) {
+    model.Flush();
+    return model.index(row, ui::LinkMonitorModel::Answer).data(Qt::ForegroundRole).isValid();
+  }
+  ui::LinkMonitorModel model{nullptr, ui::LinkMonitorModel::kCapacity, 64 * 1024};
+};
+
+TEST_F(MonitorModelTest, FloodIsBoundedByBytesKeepingEachChunksStartAndLength) {
+  const Bytes chunk = B("#" + std::string(9999, 'Z'));
+  for (int i = 0; i < 1000; ++i) model.Record(TraceDirection::Discarded, chunk);
+  model.Record(TraceDirection::Sent, B("$T\r"));
+  model.Record(TraceDirection::Received, B("$\x06\r"));
+  model.Flush();
+  EXPECT_LE(model.HeldBytes(), 64u * 1024);
+  const int rows = model.rowCount();
+  ASSERT_GT(rows, 10);
+  ASSERT_LT(rows, 1000);
+  EXPECT_EQ(static_cast<size_t>(rows), model.Recorded());
+  const std::string kept = "#" + std::string(ui::LinkMonitorModel::kKeptBytes - 1, 'Z');
+  EXPECT_EQ(Cell(rows - 2, ui::LinkMonitorModel::Reply), kept + " \u2026 (10000 bytes)");
+  EXPECT_EQ(Cell(rows - 2, ui::LinkMonitorModel::Meaning), "late bytes discarded");
+  // The newest rows stay, the oldest go.
+  EXPECT_EQ(Cell(rows - 1, ui::LinkMonitorModel::Reply), "$\\x06\\x0D");
+  EXPECT_EQ(Cell(rows - 1, ui::LinkMonitorModel::Answer), "ack");
+}
+
+TEST_F(MonitorModelTest, AnExchangeWithoutItsReplyWaitsUntilTheNextFrame) {
+  model.Record(TraceDirection::Sent, B("$WC050024\r"));
+  EXPECT_EQ(Cell(0, ui::LinkMonitorModel::Answer), "waiting");
+  EXPECT_FALSE(Red(0));
+  model.Record(TraceDirection::Received, B("$\x06\r"));
+  EXPECT_EQ(Cell(0, ui::LinkMonitorModel::Answer), "ack");
+  model.Record(TraceDirection::Sent, B("$RC0F\r"));
+  EXPECT_EQ(Cell(1, ui::LinkMonitorModel::Answer), "waiting");
+  // The next frame means the reply is not coming.
+  model.Record(TraceDirection::Sent, B("$WS03\r"));
+  EXPECT_EQ(Cell(1, ui::LinkMonitorModel::Answer), "time-out");
+  EXPECT_TRUE(Red(1));
+  EXPECT_EQ(Cell(2, ui::LinkMonitorModel::Answer), "waiting");
+}
+
+TEST_F(MonitorModelTest, PausedRecordingGoesOnAndAppearsOnResume) {
+  model.SetPaused(true);
+  model.Record(TraceDirection::Sent, B("$WS03\r"));
+  model.Record(TraceDirection::Received, B("$\x06\r"));
+  model.Flush();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(model.TraceText().empty(), false);
+  model.SetPaused(false);
+  ASSERT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(Cell(0, ui::LinkMonitorModel::Meaning), "strobe PLL");
+  EXPECT_EQ(Cell(0, ui::LinkMonitorModel::Answer), "ack");
 }
 
 }  // namespace

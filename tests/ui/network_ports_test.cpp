@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <memory>
+
+#include "link/qt_serial_link.h"
+#include "sim/pty_server.h"
+#include "tests/ui/dialog_script.h"
+#include "tests/ui/window_fixture.h"
 
 namespace rfreg::ui {
 namespace {
@@ -59,3 +67,38 @@ TEST(NetworkPortsTest, NamesAreRememberedUntilRemoved) {
 
 }  // namespace
 }  // namespace rfreg::ui
+
+namespace rfreg::uitest {
+namespace {
+
+// Commands keep going to the board found; the list must not claim otherwise.
+TEST_F(WindowFixture, AddingANetworkPortKeepsTheBoardInUseChosen) {
+  sim::PtyServer server{sim::ServerOptions{}};
+  ASSERT_TRUE(server.Start()) << server.Error();
+  const QString board = QString::fromStdString(server.SlavePath());
+  Open({{{server.SlavePath(), "simulated board"}}, &OpenQtSerialLink});
+  {
+    DialogScript dialogs;
+    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
+    Click("Cmd_AutoScan");
+  }
+  auto* list = Get<QComboBox>("Combo_comport");
+  ASSERT_EQ(list->currentData().toString(), board);
+  {
+    DialogScript dialogs;
+    dialogs.Then([](QDialog* d) {
+      auto* dialog = static_cast<ui::NetworkPortDialog*>(d);
+      dialog->Edit()->setText("tcp://127.0.0.1:2999");
+      dialog->accept();
+    });
+    Click("Cmd_AddNetworkPort");
+    ASSERT_EQ(dialogs.Pending(), 0u);
+  }
+  EXPECT_NE(list->findData("tcp://127.0.0.1:2999"), -1);
+  EXPECT_EQ(list->currentData().toString(), board);
+  Click("Cmd_Strobe_3");
+  EXPECT_EQ(panel.Status(), "Strobe command Completed");
+}
+
+}  // namespace
+}  // namespace rfreg::uitest

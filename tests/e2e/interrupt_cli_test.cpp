@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// rfreg-cli stopped by Ctrl+C or SIGTERM during a board command on rfreg-sim: it ends
+// after the exchange in progress, says what was done and exits 128 + the signal; and
+// --each refuses one board named twice under two names before any frame is sent.
+#include <chrono>
+#include <thread>
+
+#include "e2e_harness.h"
+
+namespace rfreg::testing {
+namespace {
+
+// Waits (a hang guard, not a timing) until the board has received `n` frames.
+bool WaitForFrames(const SimBoard& board, size_t n) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (board.Frames().size() < n) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+CliRun Finish(pid_t pid, const std::string& dir) {
+  CliRun run;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadText(dir + "/cli.out");
+  run.err = ReadText(dir + "/cli.err");
+  return run;
+}
+
+// Register writes among the frames after the scan: every write but a page select (a
+// write of 0x07 that a write of a page window follows, or that was the last frame).
+int RegisterWrites(const std::vector<std::string>& frames) {
+  int n = 0;
+  for (size_t i = kScanFrames.size(); i < frames.size(); ++i) {
+    const std::string& f = frames[i];
+    if (f.starts_with("$WC07")) {
+      const bool last = i + 1 == frames.size();
+      const std::string next = last ? "" : frames[i + 1];
+      if (last || next.starts_with("$WC08") || next.starts_with("$WC09") ||
+          next.starts_with("$WB09")) {
+        continue;
+      }
+    }
+    if (f.starts_with("$WC") || f.starts_with("$WB") || f.starts_with("$WI")) ++n;
+  }
+  return n;
+}
+
+TEST(InterruptCli, LoadAllEndsAfterTheExchangeInProgress) {
+  struct Case {
+    int signal;
+    int code;
+  };
+  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    SCOPED_TRACE(c.signal);
+    // Each register write answered 20 ms late: Load All takes seconds.
+    SimBoard board({"--fault", "late=20:WC"});
+    ASSERT_TRUE(board.Ready());
+    const pid_t pid = Spawn({RFREG_CLI_PROGRAM, "load-all", "--port", board.Link()},
+                            board.Dir() + "/cli.out", board.Dir() + "/cli.err");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForFrames(board, kScanFrames.size() + 12));
+    const size_t atSignal = board.Frames().size();
+    ::kill(pid, c.signal);
+    const CliRun run = Finish(pid, board.Dir());
+    const std::vector<std::string> frames = board.Frames();
+    // The frame in progress, and at most the one the trace had not shown yet.
+    EXPECT_LE(frames.size(), atSignal + 2);
+    const int written = RegisterWrites(frames);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_NE(run.out.find("Load All interrupted: " + std::to_string(written) +
+                           " of 52 registers written\n"),
+              std::string::npos)
+        << run.out << written;
+    EXPECT_NE(run.out.find("status: Load All interrupted: " + std::to_string(written) +
+                           " of 52 registers written\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.err.ends_with("rfreg-cli: interrupted\n")) << run.err;
+  }
+}
+
+TEST(InterruptCli, EachKeepsTheBoardsAlreadyDone) {
+  SimBoard fast;
+  SimBoard slow({"--fault", "late=20:WC"});
+  ASSERT_TRUE(fast.Ready());
+  ASSERT_TRUE(slow.Ready());
+  const pid_t pid =
+      Spawn({RFREG_CLI_PROGRAM, "load-all", "--each", "--port", fast.Link(), "--port", slow.Link()},
+            slow.Dir() + "/cli.out", slow.Dir() + "/cli.err");
+  ASSERT_GT(pid, 0);
+  // The fast board is done long before the slow one has twelve writes.
+  ASSERT_TRUE(WaitForFrames(slow, kScanFrames.size() + 12));
+  ::kill(pid, SIGINT);
+  const CliRun run = Finish(pid, slow.Dir());
+  EXPECT_EQ(run.code, 130);
+  const int written = RegisterWrites(slow.Frames());
+  EXPECT_EQ(run.out, fast.Link() + ": ok: Write Control Register Completed\n" + slow.Link() +
+                         ": interrupted: Load All interrupted: " + std::to_string(written) +
+                         " of 52 registers written\n");
+  EXPECT_TRUE(run.err.ends_with("rfreg-cli: interrupted\n")) << run.err;
+}
+
+TEST(InterruptCli, StatusWatchStopsWithTheReadingsPrinted) {
+  SimBoard board;
+  ASSERT_TRUE(board.Ready());
+  const pid_t pid = Spawn({RFREG_CLI_PROGRAM, "status", "--watch", "50", "--port", board.Link()},
+                          board.Dir() + "/cli.out", board.Dir() + "/cli.err");
+  ASSERT_GT(pid, 0);
+  // Once a reading is out (a hang guard, not a timing).
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadText(board.Dir() + "/cli.out").empty() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(pid, SIGINT);
+  const CliRun run = Finish(pid, board.Dir());
+  EXPECT_EQ(run.code, 130);
+  EXPECT_TRUE(run.err.ends_with("\nrfreg-cli: interrupted\n")) << run.err;
+  // Whole readings only, the first one at least.
+  EXPECT_TRUE(run.out.starts_with("00 CSC[2:0]=")) << run.out;
+  EXPECT_TRUE(run.out.ends_with("\n")) << run.out;
+}
+
+TEST(InterruptCli, EachRefusesOneBoardNamedTwiceBeforeAnyFrame) {
+  SimBoard board;
+  ASSERT_TRUE(board.Ready());
+  const std::string device = std::filesystem::canonical(board.Link()).string();
+  const std::string alias = board.Dir() + "/alias";
+  std::filesystem::create_symlink(board.Link(), alias);
+  struct Case {
+    std::vector<std::string> ports;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{board.Link(), device},
+       "rfreg-cli: the board on " + board.Link() + " is named twice: " + device +
+           " is the same device\n"},
+      {{alias, "sim-other", board.Link()},
+       "rfreg-cli: the board on " + alias + " is named twice: " + board.Link() +
+           " is the same device\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> command = {RFREG_CLI_PROGRAM, "load-all", "--each"};
+    for (const std::string& port : c.ports) {
+      command.push_back("--port");
+      command.push_back(port);
+    }
+    const pid_t pid = Spawn(command, board.Dir() + "/cli.out", board.Dir() + "/cli.err");
+    ASSERT_GT(pid, 0);
+    const CliRun run = Finish(pid, board.Dir());
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(board.Frames().empty());
+}
+
+}  // namespace
+}  // namespace rfreg::testing
