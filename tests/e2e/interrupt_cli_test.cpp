@@ -92,7 +92,17 @@ TEST(InterruptCli, EachKeepsTheBoardsAlreadyDone) {
       Spawn({RFREG_CLI_PROGRAM, "load-all", "--each", "--port", fast.Link(), "--port", slow.Link()},
             slow.Dir() + "/cli.out", slow.Dir() + "/cli.err");
   ASSERT_GT(pid, 0);
-  // The fast board is done long before the slow one has twelve writes.
+  // The ID code write is the last frame of Load All: once the fast board has it, only
+  // its acknowledgement is left, which the signal does not hold back.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto fastDone = [&] {
+    const std::vector<std::string> frames = fast.Frames();
+    return !frames.empty() && frames.back().starts_with("$WI");
+  };
+  while (!fastDone() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(fastDone());
   ASSERT_TRUE(WaitForFrames(slow, kScanFrames.size() + 12));
   ::kill(pid, SIGINT);
   const CliRun run = Finish(pid, slow.Dir());
