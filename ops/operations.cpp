@@ -84,7 +84,18 @@ void Operations::Gated(Fn&& fn) {
   const BusyGate::Hold hold(gate_);
   if (!hold) return;
   result_ = OpResult::Ok;
+  protocol_.BeginOperation();
   fn();
+  protocol_.EndOperation();
+  ReportLineTrouble();
+}
+
+void Operations::ReportLineTrouble() {
+  const std::string& trouble = protocol_.LineTrouble();
+  if (trouble.empty()) return;
+  Note(false);
+  panel_.SetStatus(trouble);
+  panel_.AppendLog(trouble + "\r\n");
 }
 
 void Operations::WriteRow(int group, int row) {

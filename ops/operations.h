@@ -126,7 +126,8 @@ class Operations {
   void DoWriteRow(int group, int row);
   // False when the board did not answer the read of the register (or window).
   bool DoReadRow(int group, int row);
-  void DoWriteRegister(int address);
+  // False when the board did not acknowledge the write.
+  bool DoWriteRegister(int address);
   void DoOneFrame(const Command& command);
   void DoLoadAll();
   // After Load All of its own: the summary line, and a status that tells a failure.
@@ -145,8 +146,11 @@ class Operations {
   // Notes a failed command for LastResult and passes its outcome on.
   bool Note(bool ok);
 
-  // Sets the page-select field of the window of `pages` and writes its register.
-  void SelectPage(Group pages, int page);
+  // Sets the page-select field of the window of `pages` and writes its register; false
+  // when the board did not take it (the page's own write or read must not follow).
+  [[nodiscard]] bool SelectPage(Group pages, int page);
+  // An operation whose line could not be trusted ends with one message saying why.
+  void ReportLineTrouble();
   // The register holding the page-select fields (0x07).
   static const RegisterDesc& PageSelectRegister();
   // What Load All and Init. RF put back at their end: the read-out select (0x05), the
