@@ -51,6 +51,9 @@ class Operations {
   OpResult LastResult() const { return result_; }
   // Requests refused because an operation was running.
   int Refusals() const { return gate_.Refusals(); }
+  // The connection as the status bar shows it: "No board", "Board: PORT" or
+  // "Board lost: PORT".
+  std::string ConnectionText() const;
 
   // A user's edit of a field or box (the window's controls): runs `edit` on the Panel,
   // or refuses it (false) while a board operation runs.
@@ -141,8 +144,16 @@ class Operations {
   void DoWriteTxFifo();
   void DoReadRxFifo();
 
-  // The guard of every board operation; false (and NoBoard) when no board was found.
+  // The guard of every board operation; false (and NoBoard) when no board was found,
+  // or (Failed) when its port went away and does not open again.
   [[nodiscard]] bool Guard();
+  // The port the board was found on went away (unplugged, the other side closed).
+  bool BoardLost() const;
+  // Opens the lost board's port again, once an operation, and greets the board as a
+  // scan does; false when it stays away.
+  bool Reconnect();
+  // After an operation: a lost board is named in the status and the log.
+  void ReportLostBoard();
   // Notes a failed command for LastResult and passes its outcome on.
   bool Note(bool ok);
 
@@ -178,6 +189,7 @@ class Operations {
   bool calibrationBox_ = true;
   int failures_ = 0;  // failed board commands since the program started
   LoadAllOutcome loadAll_;
+  bool reconnectTried_ = false;
 };
 
 // Waits `seconds` on the steady clock, asleep; serves no user events meanwhile.
