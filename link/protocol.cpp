@@ -57,6 +57,13 @@ class Frame {
   rfreg::Bytes bytes_;
 };
 
+// A frame as the log names it: its text without the closing CR.
+std::string FrameText(const Bytes& frame) {
+  std::string text(frame.begin(), frame.end());
+  if (!text.empty() && text.back() == kEnd) text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 BoardProtocol::BoardProtocol(std::array<uint8_t, kByteRegsSize>& byteRegs) : ByteRegs(byteRegs) {}
@@ -90,60 +97,103 @@ uint8_t BoardProtocol::ReplyByte(size_t i) const {
 }
 
 void BoardProtocol::Discard(const Bytes& bytes) {
-  if (bytes.empty()) return;
-  TraceFrame(TraceDirection::Discarded, bytes);
-  noisyAt_ = Clock::now();
+  if (!bytes.empty()) TraceFrame(TraceDirection::Discarded, bytes);
 }
 
-bool BoardProtocol::SettleLine() {
-  const SteadyTime giveUp = Clock::now() + kDrainBound;
+void BoardProtocol::BeginOperation() {
+  trouble_.clear();
+  quietCheckDue_ = false;
+}
+
+void BoardProtocol::EndOperation() {
+  if (!quietCheckDue_ || !trouble_.empty() || link_ == nullptr || !link_->IsOpen()) return;
+  quietCheckDue_ = false;
+  if (link_->WaitForBytes(1, Clock::now() + kQuietCheck, pump_) == 0) return;
+  Stray(link_->ReadAll(), lastSent_);
+}
+
+void BoardProtocol::Stray(const Bytes& bytes, const Bytes& after) {
+  Discard(bytes);
+  // More may follow: the next frame drains first.
+  if (!unsettled_) unsettled_ = kShortTimeout;
+  if (!trouble_.empty()) return;
+  trouble_ = after.empty() ? "unexpected bytes from the board before " + FrameText(TxFrame)
+                           : "unexpected bytes from the board after " + FrameText(after);
+}
+
+bool BoardProtocol::Drain(milliseconds timeout) {
+  const auto quietFor = 2 * timeout;
+  SteadyTime noisyAt = Clock::now();
+  const SteadyTime giveUp = noisyAt + quietFor + kDrainBound;
   Bytes drained;
   bool quiet = false;
   for (;;) {
     const Bytes got = link_->ReadAll();
-    if (!got.empty()) noisyAt_ = Clock::now();
-    drained.insert(drained.end(), got.begin(), got.end());
-    if (!noisyAt_) {
-      quiet = true;
-      break;
-    }
-    const SteadyTime quietAt = *noisyAt_ + kQuietTime;
     const SteadyTime now = Clock::now();
-    quiet = now >= quietAt;
+    if (!got.empty()) noisyAt = now;
+    drained.insert(drained.end(), got.begin(), got.end());
+    const SteadyTime quietAt = noisyAt + quietFor;
+    quiet = now >= quietAt || link_->HungUp();
     if (quiet || now >= giveUp) break;
-    // Nothing within the wait means its deadline passed (or the port hung up, and
-    // then the write fails anyway).
+    // Nothing within the wait means its deadline passed (or the port hung up).
     if (link_->WaitForBytes(1, std::min(quietAt, giveUp), pump_) == 0) {
-      quiet = quietAt <= giveUp;
+      quiet = quietAt <= giveUp || link_->HungUp();
       break;
     }
   }
   // One trace line for all that was drained.
   Discard(drained);
-  if (quiet) noisyAt_.reset();
-  return quiet;
+  if (quiet) {
+    unsettled_.reset();
+    drainGiveUps_ = 0;
+    return true;
+  }
+  unsettled_ = timeout;
+  if (++drainGiveUps_ >= 2 && trouble_.empty()) {
+    trouble_ = "the board does not stop sending: stopped after " + FrameText(lastSent_);
+  }
+  return false;
 }
 
 bool BoardProtocol::ExchangeFrame(std::string_view runningText, ReplyForm form,
                                   milliseconds timeout) {
   if (!runningText.empty()) ShowStatus(std::string(runningText));
   RxFrame.clear();
-  if (link_ == nullptr || !link_->IsOpen()) return false;
+  if (!trouble_.empty() || link_ == nullptr || !link_->IsOpen()) return false;
   if (stop_ && stop_()) {
     interrupted_ = true;
     return false;
   }
-  if (!SettleLine()) return false;
-  // A frame that may have left in part leaves the line as unsure as a failed reply.
-  noisyAt_ = Clock::now();
-  if (!link_->Write(TxFrame)) return false;
+  quietCheckDue_ = false;
+  if (unsettled_) {
+    if (!Drain(*unsettled_)) return false;
+  } else if (Bytes waiting = link_->ReadAll(); !waiting.empty()) {
+    // The line was settled: these bytes answer no command.
+    Stray(waiting, lastSent_);
+    return false;
+  }
+  const SteadyTime sentAt = Clock::now();
+  if (!link_->Write(TxFrame)) {
+    // A frame that may have left in part leaves the line as unsure as a failed reply.
+    unsettled_ = timeout;
+    return false;
+  }
   TraceFrame(TraceDirection::Sent, TxFrame);
+  const Bytes previous = std::exchange(lastSent_, TxFrame);
   CmdStartTick = Clock::now();
+  // No reply to this frame can start before the frame has left the wire.
+  const SteadyTime earliest =
+      sentAt + std::chrono::duration_cast<SteadyTime::duration>(kByteTime * TxFrame.size());
+  if (link_->WaitForBytes(1, earliest, pump_) > 0 && Clock::now() < earliest) {
+    Stray(link_->ReadAll(), previous);
+    Drain(timeout);
+    return false;
+  }
   if (Getdata(form.Length(), CmdStartTick + timeout) && HasForm(RxFrame, form)) {
-    noisyAt_.reset();
+    quietCheckDue_ = true;
     return true;
   }
-  noisyAt_ = Clock::now();
+  Drain(timeout);
   return false;
 }
 

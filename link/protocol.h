@@ -38,11 +38,13 @@ class BoardProtocol {
   static constexpr std::chrono::milliseconds kShortTimeout{50};
   static constexpr std::chrono::milliseconds kMidTimeout{100};
   static constexpr std::chrono::milliseconds kLongTimeout{1000};
-  // The silence the next frame waits for after a failure, so that a late reply is discarded.
-  // 40 ms: two 16 ms USB latency periods (head, tail) + the longest reply, 34 x 173.6 us.
-  static constexpr std::chrono::milliseconds kQuietTime{40};
-  // The longest drain. 250 ms: a few late replies back to back; longer is a flood, not sent.
+  // After a failed command the line is drained until it has been quiet for twice that
+  // command's time-out, so that its late reply is discarded, not taken by the next
+  // frame. The drain gives up this much later than that quiet time: longer is a flood.
   static constexpr std::chrono::milliseconds kDrainBound{250};
+  // How long the end of an operation listens for bytes no command asked for. 3 ms: a
+  // repeated reply shows within a few byte times, and an operation pays this once.
+  static constexpr std::chrono::milliseconds kQuietCheck{3};
 
   // `byteRegs` is the register image's staging buffer for multi-byte registers:
   // source of WriteByteReg, target of ReadByteReg.
@@ -51,7 +53,10 @@ class BoardProtocol {
   // The port the commands use; not owned. Commands fail at once without one.
   void SetLink(SerialLink* link) {
     link_ = link;
-    noisyAt_.reset();
+    unsettled_.reset();
+    drainGiveUps_ = 0;
+    trouble_.clear();
+    lastSent_.clear();
   }
   SerialLink* Link() const { return link_; }
   // Receives each command's running text for the status bar.
@@ -67,6 +72,17 @@ class BoardProtocol {
   void SetStopRequest(std::function<bool()> stop) { stop_ = std::move(stop); }
   bool Interrupted() const { return interrupted_; }
   void ShowStatus(const std::string& text) const;
+
+  // An operation (one button, one CLI command) begins: earlier line trouble is
+  // forgotten.
+  void BeginOperation();
+  // After the operation's last exchange: listens briefly for bytes that no command asked
+  // for (a repeated or stray reply), which make the operation's trouble.
+  void EndOperation();
+  // Why the line cannot be trusted for the rest of the operation ("" while it can):
+  // bytes that answered no command, or a line that never falls quiet. Every command
+  // fails without sending while it is set.
+  const std::string& LineTrouble() const { return trouble_; }
   void TraceFrame(TraceDirection direction, const Bytes& bytes) const;
 
   [[nodiscard]] bool TestDevice();
@@ -118,17 +134,18 @@ class BoardProtocol {
 
   // Running text ("" leaves the status bar alone), a quiet line, one write, then
   // Getdata until the reply's length or more than `timeout`. True only for a reply
-  // of exactly `form`; any failure makes the next frame wait for a quiet line.
+  // of exactly `form`; a failure drains the line before it returns.
   [[nodiscard]] bool ExchangeFrame(std::string_view runningText, ReplyForm form,
                                    std::chrono::milliseconds timeout);
   // Reads into RxFrame until `length` bytes or the deadline (or a hang-up). Bytes
   // before the first '$' cannot begin a reply and are discarded. False when nothing
   // that could be a reply came.
   [[nodiscard]] bool Getdata(size_t length, SteadyTime deadline);
-  // Discards whatever is waiting and, after a failure or stray bytes, drains until
-  // the line has been quiet for kQuietTime. False when it did not fall quiet within
-  // kDrainBound.
-  [[nodiscard]] bool SettleLine();
+  // Reads and discards until the line has been quiet for twice `timeout`, giving up
+  // kDrainBound after that. A second give-up in a row is a flood: the line trouble.
+  bool Drain(std::chrono::milliseconds timeout);
+  // Bytes that answered no command: discarded, and the operation's trouble.
+  void Stray(const Bytes& bytes, const Bytes& after);
   void Discard(const Bytes& bytes);
   [[nodiscard]] bool HasForm(const Bytes& reply, const ReplyForm& form) const;
   [[nodiscard]] bool AckCommand(Bytes frame, std::string_view runningText,
@@ -144,9 +161,15 @@ class BoardProtocol {
   Trace trace_;
   std::function<bool()> stop_;
   bool interrupted_ = false;
-  // Set by a failed exchange or stray bytes: the last moment the line was known to
-  // be busy, from which the next frame counts kQuietTime.
-  std::optional<SteadyTime> noisyAt_;
+  // Set while the line may still carry bytes for a failed command, whose time-out it
+  // holds: the next frame drains first.
+  std::optional<std::chrono::milliseconds> unsettled_;
+  int drainGiveUps_ = 0;
+  std::string trouble_;
+  // The last frame written, which unexpected bytes are said to follow.
+  Bytes lastSent_;
+  // Whether the operation wrote a frame and its last exchange left the line settled.
+  bool quietCheckDue_ = false;
 };
 
 }  // namespace rfreg

@@ -17,6 +17,9 @@ namespace rfreg {
 using Bytes = std::vector<uint8_t>;
 using SteadyTime = std::chrono::steady_clock::time_point;
 
+// One byte on the board's line: 10 bits at 57600 baud.
+inline constexpr std::chrono::nanoseconds kByteTime{173'611};
+
 class SerialLink {
  public:
   virtual ~SerialLink() = default;

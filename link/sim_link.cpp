@@ -42,7 +42,9 @@ void SimLink::FlushInput() {
 
 bool SimLink::Write(const Bytes& bytes) {
   if (!open_ || hungUp_) return false;
-  const auto now = std::chrono::steady_clock::now();
+  // The board answers once the whole frame has reached it over the line.
+  const auto now = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
   for (sim::Reply& reply : board_.Feed(bytes.data(), bytes.size())) {
     SteadyTime readyAt = now + std::chrono::milliseconds(reply.delayMs);
     if (!pending_.empty()) readyAt = std::max(readyAt, pending_.back().readyAt);
@@ -56,7 +58,7 @@ bool SimLink::Write(const Bytes& bytes) {
 size_t SimLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) {
   for (;;) {
     Deliver();
-    if (input_.size() >= n || !open_ || hungUp_) return input_.size();
+    if (input_.size() >= n || !open_ || HungUp()) return input_.size();
     const auto now = std::chrono::steady_clock::now();
     if (now > deadline) return input_.size();
     // Nothing can change before the next reply is due or the deadline has passed.

@@ -28,7 +28,8 @@ class SimLink : public SerialLink {
   [[nodiscard]] bool Write(const Bytes& bytes) override;
   size_t WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) override;
   Bytes ReadAll() override;
-  bool HungUp() const override { return hungUp_; }
+  // The board's last replies still come in before the hang-up shows.
+  bool HungUp() const override { return hungUp_ && pending_.empty(); }
 
   // What the link keeps while nobody reads, as a driver's buffer would; the rest of
   // a flood is lost.

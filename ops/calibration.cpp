@@ -51,18 +51,22 @@ std::string LocalTimeText(std::chrono::system_clock::time_point time) {
          TwoDigits(tm.tm_sec);
 }
 
+std::array<std::string, 8> ReadingTexts(const CalibrationRecord& r) {
+  if (r.outcome == CalOutcome::NoResult) return {};
+  std::string vb;
+  for (int v : r.vb) vb += (vb.empty() ? "" : ",") + std::to_string(v);
+  return {std::to_string(r.fb),  std::to_string(r.fbcf), std::to_string(r.vcb),
+          std::to_string(r.vccf), vb,                    std::to_string(r.vbcf),
+          std::to_string(r.rlm), std::to_string(r.rhm)};
+}
+
 std::string HistoryCsv(const std::vector<CalibrationRecord>& records) {
   std::string out = "time,rf_mhz,fb,fbcf,vcb,vccf,vb,vbcf,rlm,rhm,outcome\r\n";
   for (const CalibrationRecord& r : records) {
-    std::string vb;
-    for (int v : r.vb) vb += (vb.empty() ? "" : ",") + std::to_string(v);
-    // Three VB values hold commas: quoted.
-    if (r.vb.size() > 1) vb = "\"" + vb + "\"";
-    for (const std::string& cell :
-         {LocalTimeText(r.time), Number(r.rfMhz), std::to_string(r.fb), std::to_string(r.fbcf),
-          std::to_string(r.vcb), std::to_string(r.vccf), vb, std::to_string(r.vbcf),
-          std::to_string(r.rlm), std::to_string(r.rhm)}) {
-      out += cell + ",";
+    out += LocalTimeText(r.time) + "," + Number(r.rfMhz) + ",";
+    for (const std::string& cell : ReadingTexts(r)) {
+      // Three VB values hold commas: quoted.
+      out += (cell.find(',') == std::string::npos ? cell : "\"" + cell + "\"") + ",";
     }
     out += OutcomeText(r.outcome) + "\r\n";
   }

@@ -3,6 +3,7 @@
 // that runs Init. RF over a range of frequencies.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -33,6 +34,11 @@ struct CalibrationRecord {
 
 // "OK", "Calibration Error", "No result".
 std::string OutcomeText(CalOutcome outcome);
+
+// The readings of a run as the history shows them: fb, fbcf, vcb, vccf, vb ("3" or
+// "1,2,3"), vbcf, rlm, rhm. All empty for a run that ended without results, whose
+// numbers were never read.
+std::array<std::string, 8> ReadingTexts(const CalibrationRecord& r);
 
 // The session's records, oldest first, with one listener told of every change.
 class CalibrationHistory {

@@ -65,75 +65,97 @@ void Operations::DoInitRF() {
   host_.SetProgressStep("Reset");
   host_.Pump();
 
-  DoOneFrame(CommandOfButton("Cmd_Reset"));
-  host_.SetProgress(10);
-  host_.SetProgressStep("Load All");
-  DoLoadAll();
-  // Load All put these back; the calibration and the read-outs below change them again.
-  PutBack putBack(panel_, PutBackRegisters());
-  host_.SetProgress(60);
-  DoOneFrame(CommandOfButton("Cmd_Strobe_2"));  // standby
-
   auto endRunning = [&] {
     host_.ShowProgress(false);
     host_.SetMainWindowEnabled(true);
   };
+  // A step that fails ends the run: it is named in the log and the status, and the
+  // history gets a row without readings.
+  const int failuresBefore = failures_;
+  auto stepFailed = [&] { return failures_ != failuresBefore; };
+  auto reportFailure = [&](const std::string& step) {
+    endRunning();
+    Display_Status("Init RF: " + step + " failed");
+    panel_.SetStatus("Init RF Fail: " + step);
+    record.outcome = CalOutcome::NoResult;
+    history_.Add(record);
+  };
+
+  DoOneFrame(CommandOfButton("Cmd_Reset"));
+  if (stepFailed()) return reportFailure("Reset");
+  host_.SetProgress(10);
+  host_.SetProgressStep("Load All");
+  DoLoadAll();
+  if (stepFailed()) return reportFailure("Load All");
+  // Load All put these back; the calibration and the read-outs below change them again.
+  PutBack putBack(panel_, PutBackRegisters());
+  host_.SetProgress(60);
+  DoOneFrame(CommandOfButton("Cmd_Strobe_2"));  // standby
+  if (stepFailed()) return reportFailure("Standby");
+
   auto readMode = [&] {
     proto.RegReadValue = 0;
     if (Note(proto.ReadCtrlReg(kModeControl))) return true;
     panel_.SetStatus("Read Control Register Fail");
     return false;
   };
+  // Stops at the first write the board did not take: the next would start a
+  // calibration on settings the chip may not have.
   auto writeRegisters = [&](std::initializer_list<int> addresses) {
-    for (int a : addresses) DoWriteRegister(a);
+    for (int a : addresses) {
+      if (!DoWriteRegister(a)) return;
+    }
+  };
+  // After the calibration has begun, a failure puts the image back as a run that
+  // completes does: no calibration enable bit stays set to start one at the next write.
+  auto calibrationFailed = [&](const std::string& step) {
+    SetModeChecks(false, false, false, false);
+    SetRfFrequencyText(savedFrequency);
+    putBack.Restore();
+    reportFailure(step);
   };
 
   // IF filter bank, VCO current and RSSI calibrations.
-  host_.SetProgressStep("IF filter, VCO current and RSSI calibration");
+  const std::string firstCalibration = "IF filter, VCO current and RSSI calibration";
+  host_.SetProgressStep(firstCalibration);
   SetModeChecks(true, false, true, true);
   writeRegisters({kModeControl});
   DelaySeconds(0.01);
-  if (!readMode()) {
-    putBack.Keep();
-    endRunning();
-    history_.Add(record);
-    return;
-  }
+  if (stepFailed() || !readMode()) return calibrationFailed(firstCalibration);
   CalResults[0] = BitText(proto.RegReadValue, 1);
   CalResults[1] = BitText(proto.RegReadValue, 11);
   CalResults[2] = BitText(proto.RegReadValue, 12);
 
   // VCO bank calibration, at the three band points or at the user's frequency.
-  host_.SetProgressStep("VCO bank calibration");
+  const std::string bankCalibration = "VCO bank calibration";
+  host_.SetProgressStep(bankCalibration);
   SetModeChecks(false, true, false, false);
   std::array<int32_t, 3> vb{}, vbcf{};
   auto calibrateBank = [&](size_t k, const std::string& frequency) {
     SetRfFrequencyText(frequency);
     writeRegisters({0x01, 0x02, kModeControl});
+    if (stepFailed()) return;
     DelaySeconds(0.01);
     Note(proto.ReadCtrlReg(kCalibration));  // a failed read leaves the previous value
     vb[k] = (proto.RegReadValue >> 5) & 7;
     vbcf[k] = Bit(proto.RegReadValue, 8);
   };
   if (f >= kBandLow && f <= kBandHigh) {
-    for (size_t k = 0; k < kBandPoints.size(); ++k) calibrateBank(k, kBandPoints[k]);
+    for (size_t k = 0; k < kBandPoints.size() && !stepFailed(); ++k) {
+      calibrateBank(k, kBandPoints[k]);
+    }
   } else {
     calibrateBank(0, savedFrequency);
   }
+  if (stepFailed()) return calibrationFailed(bankCalibration);
   host_.SetProgress(100);
-  if (!readMode()) {
-    // The user's frequency comes back in the image; nothing more is sent.
-    SetRfFrequencyText(savedFrequency);
-    putBack.Keep();
-    endRunning();
-    history_.Add(record);
-    return;
-  }
+  if (!readMode()) return calibrationFailed(bankCalibration);
   CalResults[3] = BitText(proto.RegReadValue, 2);
 
   SetModeChecks(false, false, false, false);
   SetRfFrequencyText(savedFrequency);
   writeRegisters({0x01, 0x02});
+  if (stepFailed()) return calibrationFailed("Restoring the RF frequency");
   DelaySeconds(0.1);
   endRunning();
   Display_Status("initial completed");
@@ -160,6 +182,7 @@ void Operations::DoInitRF() {
   const int32_t rfi = readOut(0x3000, 3);
   const int rlm = rfi & 0xFF;
   const int rhm = (rfi >> 8) & 0xFF;
+  if (stepFailed()) return calibrationFailed("Reading the calibration results");
 
   Display_Status(std::string(fbcf ? "FB Cal. Fail" : "FB Cal. OK") + ",FB=" + std::to_string(fb));
   Display_Status(std::string(vccf ? "VC Cal. Fail" : "VC Cal. OK") + ",VCB=" + std::to_string(vcb));

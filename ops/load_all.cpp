@@ -39,6 +39,8 @@ void Operations::DoLoadAll() {
       loadAll_.interrupted = true;
       break;
     }
+    // A line that cannot be trusted fails every later frame unsent: stop here.
+    if (!protocol_.LineTrouble().empty()) break;
     if (r->kind == RowKind::IdFifo) {
       step(*r, [&] { DoWriteId(); });
       continue;
@@ -52,7 +54,7 @@ void Operations::DoLoadAll() {
       // The byte-string pages go out without a log line, and their page select is
       // not undone (the image is put back at the end).
       step(*r, [&] {
-        SelectPage(r->group, r->number);
+        if (!SelectPage(r->group, r->number)) return;
         const int count = StageBytePage(*r);
         Note(protocol_.WriteByteReg(static_cast<uint8_t>(PageWindowOf(r->group).number),
                                     static_cast<uint8_t>(count)));

@@ -22,10 +22,43 @@ Operations::Operations(Panel& panel, Host& host)
 }
 
 bool Operations::Guard() {
-  if (link_.DeviceFound) return true;
-  show_message(host_);
-  result_ = OpResult::NoBoard;
+  if (!link_.DeviceFound) {
+    show_message(host_);
+    result_ = OpResult::NoBoard;
+    return false;
+  }
+  if (!BoardLost() || Reconnect()) return true;
+  Note(false);
   return false;
+}
+
+bool Operations::BoardLost() const {
+  const SerialLink* port = link_.port.get();
+  return link_.DeviceFound && port != nullptr && (!port->IsOpen() || port->HungUp());
+}
+
+bool Operations::Reconnect() {
+  if (reconnectTried_) return false;
+  reconnectTried_ = true;
+  SerialLink& port = *link_.port;
+  const std::string name = port.Name();
+  port.Close();
+  if (!port.Open(name)) return false;
+  protocol_.SetLink(&port);
+  // A board that was switched off and on again wants its device number again.
+  return protocol_.TestDevice() && protocol_.SendDeviceID(1);
+}
+
+void Operations::ReportLostBoard() {
+  if (!BoardLost()) return;
+  const std::string text = "The board on " + link_.port->Name() + " is lost";
+  panel_.SetStatus(text);
+  panel_.AppendLog(text + "\r\n");
+}
+
+std::string Operations::ConnectionText() const {
+  if (!link_.DeviceFound || link_.port == nullptr) return "No board";
+  return (BoardLost() ? "Board lost: " : "Board: ") + link_.port->Name();
 }
 
 bool Operations::UserEdit(const std::function<void(Panel&)>& edit) {
@@ -84,7 +117,20 @@ void Operations::Gated(Fn&& fn) {
   const BusyGate::Hold hold(gate_);
   if (!hold) return;
   result_ = OpResult::Ok;
+  reconnectTried_ = false;
+  protocol_.BeginOperation();
   fn();
+  protocol_.EndOperation();
+  ReportLineTrouble();
+  ReportLostBoard();
+}
+
+void Operations::ReportLineTrouble() {
+  const std::string& trouble = protocol_.LineTrouble();
+  if (trouble.empty()) return;
+  Note(false);
+  panel_.SetStatus(trouble);
+  panel_.AppendLog(trouble + "\r\n");
 }
 
 void Operations::WriteRow(int group, int row) {

@@ -51,6 +51,9 @@ class Operations {
   OpResult LastResult() const { return result_; }
   // Requests refused because an operation was running.
   int Refusals() const { return gate_.Refusals(); }
+  // The connection as the status bar shows it: "No board", "Board: PORT" or
+  // "Board lost: PORT".
+  std::string ConnectionText() const;
 
   // A user's edit of a field or box (the window's controls): runs `edit` on the Panel,
   // or refuses it (false) while a board operation runs.
@@ -127,7 +130,8 @@ class Operations {
   void DoWriteRow(int group, int row);
   // False when the board did not answer the read of the register (or window).
   bool DoReadRow(int group, int row);
-  void DoWriteRegister(int address);
+  // False when the board did not acknowledge the write.
+  bool DoWriteRegister(int address);
   void DoOneFrame(const Command& command);
   void DoLoadAll();
   // After Load All of its own: the summary line, and a status that tells a failure.
@@ -141,13 +145,24 @@ class Operations {
   void DoWriteTxFifo();
   void DoReadRxFifo();
 
-  // The guard of every board operation; false (and NoBoard) when no board was found.
+  // The guard of every board operation; false (and NoBoard) when no board was found,
+  // or (Failed) when its port went away and does not open again.
   [[nodiscard]] bool Guard();
+  // The port the board was found on went away (unplugged, the other side closed).
+  bool BoardLost() const;
+  // Opens the lost board's port again, once an operation, and greets the board as a
+  // scan does; false when it stays away.
+  bool Reconnect();
+  // After an operation: a lost board is named in the status and the log.
+  void ReportLostBoard();
   // Notes a failed command for LastResult and passes its outcome on.
   bool Note(bool ok);
 
-  // Sets the page-select field of the window of `pages` and writes its register.
-  void SelectPage(Group pages, int page);
+  // Sets the page-select field of the window of `pages` and writes its register; false
+  // when the board did not take it (the page's own write or read must not follow).
+  [[nodiscard]] bool SelectPage(Group pages, int page);
+  // An operation whose line could not be trusted ends with one message saying why.
+  void ReportLineTrouble();
   // The register holding the page-select fields (0x07).
   static const RegisterDesc& PageSelectRegister();
   // What Load All and Init. RF put back at their end: the read-out select (0x05), the
@@ -175,6 +190,7 @@ class Operations {
   bool calibrationBox_ = true;
   int failures_ = 0;  // failed board commands since the program started
   LoadAllOutcome loadAll_;
+  bool reconnectTried_ = false;
 };
 
 // Waits `seconds` on the steady clock, asleep; serves no user events meanwhile.

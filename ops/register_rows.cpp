@@ -67,11 +67,12 @@ std::optional<uint8_t> DecimalByte(const std::string& text) {
 
 }  // namespace
 
-void Operations::DoWriteRegister(int address) {
+bool Operations::DoWriteRegister(int address) {
   panel_.ClearLog();
   const bool ok = Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(address),
                                               panel_.image.MainReg[static_cast<size_t>(address)]));
   panel_.SetStatus(ok ? "Write Register Completed" : "Write Control Register Fail...");
+  return ok;
 }
 
 const RegisterDesc& Operations::PageSelectRegister() {
@@ -83,7 +84,7 @@ std::vector<const RegisterDesc*> Operations::PutBackRegisters() {
           &PageWindowOf(Group::PageA), &PageWindowOf(Group::PageB)};
 }
 
-void Operations::SelectPage(Group pages, int page) {
+bool Operations::SelectPage(Group pages, int page) {
   const FieldRef select = FieldByControl(PageWindowOf(pages).window.select);
   const int32_t cell = RegisterCell(panel_.image, select.reg);
   // A select field at the top of its register owns every bit above it too.
@@ -92,7 +93,7 @@ void Operations::SelectPage(Group pages, int page) {
                                 : ((int32_t{1} << (select.field.hi - select.field.lo + 1)) - 1)
                                       << select.field.lo;
   panel_.SetRegister(select.reg, (cell & ~fieldBits) | (page << select.field.lo));
-  DoWriteRegister(select.reg.number);
+  return DoWriteRegister(select.reg.number);
 }
 
 std::string Operations::BoxTexts(const RegisterDesc& r) const {
@@ -142,20 +143,26 @@ void Operations::DoWriteRow(int group, int row) {
   }
   const RegisterDesc& window = PageWindowOf(r.group);
   const PutBack putBack(panel_, {&PageSelectRegister(), &window});
-  SelectPage(r.group, r.number);
+  const bool bytePage = r.bytes.count > 0;
+  const std::string line =
+      bytePage ? WriteLogLine(r.bytes.logName, r.number,
+                              r.bytes.boxes.empty() ? Hex(RegisterCell(image, r), ValueDigits(r))
+                                                    : BoxTexts(r))
+               : WriteLogLine(RowsOf(r).logName, r.number, Hex(RegisterCell(image, r), 4));
+  if (!SelectPage(r.group, r.number)) {
+    // The window register still addresses the page selected before: nothing goes to it.
+    panel_.AppendLog(line);
+    panel_.AppendLog(" ... Fail: page select not acknowledged\r\n");
+    return;
+  }
   panel_.SetRegister(window, RegisterCell(image, r));
-  std::string line;
-  if (r.bytes.count > 0) {
+  if (bytePage) {
     const int count = StageBytePage(r);
     // The page's own write outcome is not reported; the running text stays.
     Note(protocol_.WriteByteReg(static_cast<uint8_t>(window.number), static_cast<uint8_t>(count)));
     panel_.ClearLog();
-    const std::string value =
-        r.bytes.boxes.empty() ? Hex(RegisterCell(image, r), ValueDigits(r)) : BoxTexts(r);
-    line = WriteLogLine(r.bytes.logName, r.number, value);
   } else {
     DoWriteRegister(window.number);
-    line = WriteLogLine(RowsOf(r).logName, r.number, Hex(RegisterCell(image, r), 4));
   }
   panel_.AppendLog(line);
   panel_.AppendLog(" ... Ok\r\n");
@@ -193,13 +200,23 @@ bool Operations::DoReadRow(int group, int row) {
   }
   const RegisterDesc& window = PageWindowOf(r.group);
   PutBack putBack(panel_, {&PageSelectRegister()});
-  SelectPage(r.group, r.number);
+  if (!SelectPage(r.group, r.number)) {
+    // A read now would return the page selected before; the chip kept that page.
+    panel_.ClearLog();
+    panel_.SetStatus("Read Control Register Fail");
+    return false;
+  }
   const std::string plainHeader = " > Read Address(" + std::to_string(r.number) + ") ...\r\n\r\n0x";
   if (r.bytes.readAsBytes) {
-    // Read as bytes; the outcome is not reported and the page stays selected.
+    // Read as bytes; the page stays selected.
     putBack.Keep();
-    Note(protocol_.ReadByteReg(static_cast<uint8_t>(window.number),
-                               static_cast<uint8_t>(r.bytes.count)));
+    if (!Note(protocol_.ReadByteReg(static_cast<uint8_t>(window.number),
+                                    static_cast<uint8_t>(r.bytes.count)))) {
+      // Bytes the board did not send are not shown as read.
+      panel_.ClearLog();
+      panel_.SetStatus("Read Control Register Fail");
+      return false;
+    }
     std::string bytes;
     for (size_t i = 0; i < static_cast<size_t>(r.bytes.count); ++i) {
       bytes += HexNoPad(protocol_.ByteRegs[i]);

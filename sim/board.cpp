@@ -134,6 +134,8 @@ std::vector<Reply> Board::HandleFrame(const std::string& frame) {
       const auto half = reply.bytes.begin() + static_cast<long>(reply.bytes.size() / 2);
       return {Reply{{reply.bytes.begin(), half}, 0}, Reply{{half, reply.bytes.end()}, fault->ms}};
     }
+    case Fault::Dup:
+      return {reply, Reply{reply.bytes, fault->ms}};
     case Fault::Flood: {
       std::vector<Reply> noise;
       for (int at = 0; at < fault->ms; at += kNoiseEveryMs)

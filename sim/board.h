@@ -17,9 +17,10 @@ struct Fault {
   // replaced by '?'. Late: the right reply, `ms` after the frame. CrLf: the reply
   // ends with CR LF. Echo: the frame comes back before the reply. Split: the
   // reply's first half at once, the rest `ms` after the frame. Flood: instead of
-  // the reply, noise for `ms` (kNoiseBurst bytes every kNoiseEveryMs). All but
-  // Silent and Nak damage only the reply: the frame is carried out.
-  enum Kind { Silent, Nak, Short, Garbage, Late, CrLf, Echo, Split, Flood } kind = Silent;
+  // the reply, noise for `ms` (kNoiseBurst bytes every kNoiseEveryMs). Dup: the
+  // reply, and a copy of it `ms` after the frame. All but Silent and Nak damage
+  // only the reply: the frame is carried out.
+  enum Kind { Silent, Nak, Short, Garbage, Late, CrLf, Echo, Split, Flood, Dup } kind = Silent;
   std::string cmd = "*";  // command letters ("WC", "T", "S0", "F", ...) or "*"
   int nth = 0;            // 0 = every matching frame, else only the nth (1-based)
   int ms = 0;

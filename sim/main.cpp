@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
       ->option_text("N")
       ->default_val(57600)
       ->check(CLI::PositiveNumber);
-  app.add_flag("--no-pace", noPace, "Answer at once, without line-speed pacing");
+  app.add_flag("--no-pace", noPace, "Send each reply whole once its frame is in, without line-speed pacing");
   app.add_option("--fault", faults,
                  "Inject a fault: KIND:CMD[:N] (repeatable), N the nth matching frame,\n"
                  "CMD T|D|S0|S1|S2|WS|WC|RC|WB|RB|RI|RH|WI|WH|F|WF|RF|*, KIND one of\n"
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
                  "  late=MS   the reply MS ms after the frame\n"
                  "  split=MS  the reply's first half at once, the rest MS ms after the frame\n"
                  "  flood=MS  noise (0x55, 4 bytes a ms) for MS ms instead of the reply\n"
+                 "  dup=MS    the reply, and a copy of it MS ms after the frame\n"
                  "All but silent and nak carry the frame out.")
       ->option_text("KIND:CMD[:N]");
   app.add_option("--disconnect-after", server.board.disconnectAfter, "Close the pty after N frames")

@@ -20,7 +20,7 @@ struct KindName {
   Fault::Kind kind;
   bool timed;  // written KIND=MS
 };
-constexpr std::array<KindName, 9> kKindNames = {{{"silent", Fault::Silent, false},
+constexpr std::array<KindName, 10> kKindNames = {{{"silent", Fault::Silent, false},
                                                  {"nak", Fault::Nak, false},
                                                  {"short", Fault::Short, false},
                                                  {"garbage", Fault::Garbage, false},
@@ -28,9 +28,10 @@ constexpr std::array<KindName, 9> kKindNames = {{{"silent", Fault::Silent, false
                                                  {"echo", Fault::Echo, false},
                                                  {"late", Fault::Late, true},
                                                  {"split", Fault::Split, true},
-                                                 {"flood", Fault::Flood, true}}};
+                                                 {"flood", Fault::Flood, true},
+                                                 {"dup", Fault::Dup, true}}};
 constexpr std::string_view kKinds =
-    "silent, nak, short, garbage, crlf, echo, late=MS, split=MS, flood=MS";
+    "silent, nak, short, garbage, crlf, echo, late=MS, split=MS, flood=MS, dup=MS";
 
 std::optional<int> ParseCount(std::string_view text) {
   int v = 0;

@@ -13,7 +13,7 @@
 namespace sim {
 
 // KIND:CMD[:N] with KIND silent, nak, short, garbage, crlf, echo, late=MS,
-// split=MS or flood=MS.
+// split=MS, flood=MS or dup=MS.
 [[nodiscard]] std::optional<Fault> ParseFault(std::string_view text, std::string& error);
 
 // Comma-separated list of fb, vc, vb; sets the matching fail flags.

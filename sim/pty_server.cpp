@@ -112,8 +112,9 @@ void PtyServer::Loop::ReadInput() {
   std::lock_guard lock(boardMutex_);
   for (ssize_t i = 0; i < n; ++i) {
     // A byte is received when its last bit is in: one byte time after it
-    // started, and never before the byte ahead of it on the line.
-    rxLineEnd_ = pace_ ? std::max(now, rxLineEnd_) + byteTime_ : now;
+    // started, and never before the byte ahead of it on the line. Unpaced
+    // replies still wait for that: no board answers a frame it has not got.
+    rxLineEnd_ = std::max(now, rxLineEnd_) + byteTime_;
     const size_t framesBefore = board_.FrameCount();
     auto replies = board_.Feed(&buf[i], 1);
     if (board_.FrameCount() == framesBefore) continue;

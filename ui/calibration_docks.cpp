@@ -27,12 +27,6 @@ QString Text(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-QString VbText(const std::vector<int>& vb) {
-  QStringList parts;
-  for (int v : vb) parts << QString::number(v);
-  return parts.join(',');
-}
-
 // A frequency box that takes a decimal comma for its point, as the calculator does.
 class FrequencySpinBox : public QDoubleSpinBox {
  public:
@@ -118,17 +112,9 @@ void HistoryDock::Refresh() {
   table_->setRowCount(static_cast<int>(records.size()));
   for (size_t i = 0; i < records.size(); ++i) {
     const CalibrationRecord& r = records[i];
-    const QString cells[] = {Text(LocalTimeText(r.time)),
-                             Text(FrequencyText(r.rfMhz)),
-                             QString::number(r.fb),
-                             QString::number(r.fbcf),
-                             QString::number(r.vcb),
-                             QString::number(r.vccf),
-                             VbText(r.vb),
-                             QString::number(r.vbcf),
-                             QString::number(r.rlm),
-                             QString::number(r.rhm),
-                             Text(OutcomeText(r.outcome))};
+    QStringList cells{Text(LocalTimeText(r.time)), Text(FrequencyText(r.rfMhz))};
+    for (const std::string& reading : ReadingTexts(r)) cells << Text(reading);
+    cells << Text(OutcomeText(r.outcome));
     for (int column = 0; column < 11; ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       if (!r.ok()) item->setForeground(Qt::red);

@@ -96,6 +96,9 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   steps_->setObjectName("StatusBar1_Steps");
   bar->addPermanentWidget(steps_);
   steps_->hide();
+  connection_ = new QLabel(Q(ops_->ConnectionText()), bar);
+  connection_->setObjectName("StatusBar1_Connection");
+  bar->addPermanentWidget(connection_);
   setStatusBar(bar);
   progress_ = new ProgressWindow(this);
   progress_->hide();
@@ -575,6 +578,7 @@ void MainWindow::SetBusy(bool busy) {
     QApplication::restoreOverrideCursor();
   }
   RenderGate();
+  connection_->setText(Q(ops_->ConnectionText()));
   if (!busy && closePending_) {
     closePending_ = false;
     QTimer::singleShot(0, this, &QWidget::close);

@@ -143,6 +143,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   QPlainTextEdit* log_ = nullptr;
   QLabel* status_ = nullptr;
   QLabel* steps_ = nullptr;  // "Load All 12 / 70" while it runs
+  QLabel* connection_ = nullptr;  // "Board: PORT", "Board lost: PORT" or "No board"
   ProgressWindow* progress_ = nullptr;
   FieldSearch* search_ = nullptr;
   std::unique_ptr<EditHistory> history_;

@@ -75,14 +75,15 @@ TEST(BoardCli, FailedFilterBankCalibrationShowsTheWarningBox) {
       << run.err;
 }
 
-TEST(BoardCli, BoardThatStopsAfterLoadAllEndsInitRfWithReadFail) {
+TEST(BoardCli, BoardThatStopsAfterLoadAllEndsInitRfNamingTheStepAndTheLostBoard) {
   // The scan, the reset and Load All, then the pty closes.
   const int frames = 2 + 1 + static_cast<int>(kLoadAllStartupFrames.size());
   SimBoard board({"--disconnect-after", std::to_string(frames)});
   ASSERT_TRUE(board.Ready());
   const CliRun run = board.Cli({"init-rf"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "status: Read Control Register Fail\n");
+  const std::string lost = "The board on " + board.Link() + " is lost";
+  EXPECT_EQ(run.out, "Init RF: Standby failed\r\n" + lost + "\r\nstatus: " + lost + "\n");
   EXPECT_EQ(board.Frames().size(), static_cast<size_t>(frames));
 }
 

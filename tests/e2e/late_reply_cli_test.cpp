@@ -46,23 +46,56 @@ TEST(LateReplyCli, LoadAllChargesTheNakToTheFrameTheBoardRefused) {
   EXPECT_EQ(board.Frames().size(), 2 + kLoadAllStartupFrames.size());
 }
 
-// The VCO bank calibration's trigger is acknowledged 62 ms after its frame: the
-// read of 0x0E after it gets the calibration result, not that ack.
-TEST(LateReplyCli, InitRfReadsTheCalibrationResultNotALateAck) {
+// The VCO bank calibration's trigger is acknowledged 62 ms after its frame, after
+// its time-out: the run ends there, named, and the late ack is drained, not taken
+// as the reply of anything after it.
+TEST(LateReplyCli, InitRfEndsAtAnUnacknowledgedCalibrationTrigger) {
   SimBoard board({"--baud", "57600", "--fault", "late=62:WC:88"});
   ASSERT_TRUE(board.Ready());
   const std::string trace = board.Dir() + "/host.trace";
   const CliRun run = board.Cli({"init-rf", "--trace", trace});
-  EXPECT_EQ(run.out, InitRfLog("VB Cal. OK,VB=1") + "status: Read Register Completed\n");
-  std::vector<std::string> frames = kScanFrames;
-  for (const std::string& f : InitRfFrames(kBankAt4332, "0021D800")) frames.push_back(f + "\r");
-  EXPECT_EQ(board.Frames(), frames);
-
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_TRUE(run.out.ends_with("Init RF: VCO bank calibration failed\r\n"
+                                "status: Init RF Fail: VCO bank calibration\n"))
+      << run.out;
   const std::vector<std::string> events = TraceEvents(trace);
-  const auto at = std::find(events.begin(), events.end(), Sent("$WC0F0004"));
-  ASSERT_GE(std::distance(at, events.end()), 4) << "the bank calibration's trigger is missing";
-  EXPECT_EQ(std::vector<std::string>(at, at + 4),
-            (std::vector<std::string>{Sent("$WC0F0004"), kLateAck, Sent("$RC0E"), "< $0028\\x0D"}));
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+            (std::vector<std::string>{Sent("$WC0F0004"), kLateAck}));
+}
+
+// Replies that answer no command, at 57600 baud: whether a repeated reply is taken
+// by the next frame or found before it, the command fails and never prints data as
+// read. A flood ends the command with one message.
+TEST(LateReplyCli, StrayRepliesFailTheCommand) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sim;
+    std::vector<std::string> cli;
+    std::string completed;  // a success's status line, which must not appear
+    std::string message;    // in the output, "" for any failure
+  };
+  const std::vector<Case> cases = {
+      {"RX FIFO read, each reply twice", {"--fault", "dup=2:F"}, {"fifo-read"},
+       "status: Read RX FIFO Completed", ""},
+      {"Load All into a flood", {"--fault", "flood=3000:WC:5"}, {"load-all"}, "",
+       "status: the board does not stop sending: stopped after $WC040620\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--baud", "57600"};
+    args.insert(args.end(), c.sim.begin(), c.sim.end());
+    SimBoard board(args);
+    ASSERT_TRUE(board.Ready());
+    const CliRun run = board.Cli(c.cli);
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    if (!c.completed.empty()) {
+      EXPECT_EQ(run.out.find(c.completed), std::string::npos) << run.out;
+    }
+    if (!c.message.empty()) {
+      EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    }
+  }
 }
 
 }  // namespace

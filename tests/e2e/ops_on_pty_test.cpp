@@ -75,13 +75,15 @@ TEST_F(OpsOnPty, BoardGoneAfterLoadAllLeavesTheWindowUsable) {
   ASSERT_TRUE(board.Ready());
   Scan(board);
   ops.InitRF();
-  EXPECT_EQ(panel.Status(), "Read Control Register Fail");
+  const std::string lost = "The board on " + board.Link() + " is lost";
+  EXPECT_EQ(panel.Status(), lost);
+  EXPECT_EQ(ops.ConnectionText(), "Board lost: " + board.Link());
   EXPECT_EQ(host.events, (std::vector<std::string>{"busy", "disabled", "enabled", "idle"}));
   EXPECT_EQ(host.boxes, 0);
   EXPECT_FALSE(ops.Busy());
-  // Later commands fail at once instead of hanging.
+  // Later commands try the port once more and fail at once instead of hanging.
   ops.ResetChip();
-  EXPECT_EQ(panel.Status(), "Reset Radio Fail");
+  EXPECT_EQ(panel.Status(), lost);
 }
 
 }  // namespace

@@ -175,15 +175,25 @@ TEST(Ser2Net, StoppingMidRunFailsTheRestAtOnceAndSaysWhy) {
     const auto took = Clock::now() - start;
 
     EXPECT_EQ(ops.LastResult(), OpResult::Failed);
-    // The outcome counts every register after the hang-up as failed.
-    EXPECT_EQ(panel.Status(), "Load All Fail: 44 of 52 registers not written");
+    // The outcome counts every register after the hang-up as failed, and the board is
+    // named as lost.
+    EXPECT_EQ(ops.LastLoadAll().failed, 44);
+    EXPECT_EQ(panel.Status(), "The board on " + net.Port(scheme) + " is lost");
     // Each of the ~50 frames left would wait out its 50 ms without the hang-up.
     EXPECT_LT(took, std::chrono::seconds(1));
     std::vector<std::string> expected = kScanFrames;
     for (size_t i = 0; i + 1 < kStopAt; ++i) expected.push_back(kLoadAllStartupFrames[i] + "\r");
     EXPECT_EQ(net.board.Frames(), expected);
-    EXPECT_EQ(messages,
-              std::vector<std::string>{net.Port(scheme) + ": connection closed by 127.0.0.1"});
+    // The step after the hang-up opened the port once more, and said why it could not.
+    const std::string refused =
+        net.Port(scheme) + ": connection refused by 127.0.0.1 (nothing serves that port)";
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            net.Port(scheme) + ": connection closed by 127.0.0.1", refused}));
+    // So does the next command.
+    messages.clear();
+    ops.ResetChip();
+    EXPECT_EQ(panel.Status(), "The board on " + net.Port(scheme) + " is lost");
+    EXPECT_EQ(messages, std::vector<std::string>{refused});
   }
 }
 

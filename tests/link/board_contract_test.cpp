@@ -221,11 +221,10 @@ TEST_P(BoardContract, EveryReplyIsChargedToItsOwnFrame) {
       {"echo of a write",
        {"echo:WC:1"},
        {{"$WC01ABCD\r", false, "$WC01ABCD\r$\x06\r"}, {"$RC01\r", true, "$ABCD\r"}}},
-      // 400 ms of noise: the second read finds no quiet line within the drain's
-      // bound and is not sent; the third goes out once the noise has stopped.
-      {"flood longer than a drain",
-       {"flood=400:RC:1"},
-       {{"$RC01\r", false, Noise(1600)}, {"$RC02\r", false, ""}, {"$RC04\r", true, "$0620\r"}}},
+      // 200 ms of noise: the drain after the first read waits it out.
+      {"flood shorter than a drain",
+       {"flood=200:RC:1"},
+       {{"$RC01\r", false, Noise(800)}, {"$RC02\r", true, "$D800\r"}}},
   };
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,6 +255,22 @@ TEST_P(BoardContract, EveryReplyIsChargedToItsOwnFrame) {
   }
 }
 
+// Noise that outlasts two drains ends the operation: nothing more is sent, and the
+// trouble says why.
+TEST_P(BoardContract, AFloodEndsTheOperation) {
+  Start({"--fault", "flood=1500:RC:1"});
+  std::vector<std::string> sent;
+  proto.SetTrace([&](TraceDirection d, const Bytes& b) {
+    if (d == TraceDirection::Sent) sent.emplace_back(b.begin(), b.end());
+  });
+  proto.BeginOperation();
+  EXPECT_FALSE(proto.ReadCtrlReg(0x01));
+  EXPECT_FALSE(proto.ReadCtrlReg(0x02));
+  EXPECT_FALSE(proto.ReadCtrlReg(0x04));
+  EXPECT_EQ(sent, std::vector<std::string>{"$RC01\r"});
+  EXPECT_EQ(proto.LineTrouble(), "the board does not stop sending: stopped after $RC01");
+}
+
 TEST_P(BoardContract, HangUpFailsEveryLaterCommand) {
   Start({"--disconnect-after", "1"});
   EXPECT_TRUE(proto.TestDevice());
@@ -268,8 +283,9 @@ TEST_P(BoardContract, HangUpFailsEveryLaterCommand) {
 
 #ifdef RFREG_SIM_PROGRAM
 // At 57600 baud the LF of a CR LF ending may come a byte time after the read has
-// taken its reply, which was then exactly right; or in time, and the read fails.
-// Either way no read gives a wrong value, and the LF never spoils the next reply.
+// taken its reply, which was then exactly right (and the operation's end finds the
+// LF); or in time, and the read fails. Either way no read gives a wrong value, and the LF
+// never spoils the next reply.
 TEST(PacedLine, CrLfEndingsNeverGiveAWrongValue) {
   testing::SimProcess sim(RFREG_SIM_PROGRAM, {"--baud", "57600", "--fault", "crlf:RC"});
   ASSERT_FALSE(sim.Path().empty());
@@ -279,11 +295,20 @@ TEST(PacedLine, CrLfEndingsNeverGiveAWrongValue) {
   BoardProtocol proto(byteRegs);
   proto.SetLink(&link);
   for (int i = 0; i < 8; ++i) {
+    // Each read is an operation of its own: an LF after it fails it at its end.
+    proto.BeginOperation();
     proto.RegReadValue = 0x5555;
     const bool ok = proto.ReadCtrlReg(0x02);
     EXPECT_EQ(proto.RegReadValue, ok ? 0xD800 : 0x5555);
+    proto.EndOperation();
+    // The LF of a read that passed is found at the end, unless it comes later still
+    // (a busy machine); then the next operation finds it before its frame.
+    if (!proto.LineTrouble().empty()) {
+      EXPECT_EQ(proto.LineTrouble(), "unexpected bytes from the board after $RC02");
+    }
   }
   // The write after the last LF gets its own ack.
+  proto.BeginOperation();
   EXPECT_TRUE(proto.WriteCtrlReg(0x01, 0x1A2B));
 }
 #endif

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted SerialLink: each write takes the next scripted reply. Time is
-// simulated: a reply whose delay fits the wait's deadline arrives within the wait,
-// a later one only after the command has read (so it lies in wait for the next
-// command's flush). Nothing sleeps.
+// simulated: a reply whose delay (counted from the moment the frame has left the
+// wire) fits the wait's deadline arrives within the wait, a later one only after
+// the command has read (so it lies in wait for the next command's flush). An early
+// reply arrives in the first wait, before the frame could have been answered.
+// Nothing sleeps.
 #pragma once
 
 #include <chrono>
@@ -26,6 +28,7 @@ struct Scripted {
   Bytes bytes;
   std::chrono::milliseconds delay{0};
   bool hangUp = false;  // the port hangs up right after this reply
+  bool early = false;   // comes before the frame has left the wire
 };
 
 inline Scripted Reply(std::string_view text, int delayMs = 0) {
@@ -67,7 +70,8 @@ class FakeLink : public SerialLink {
   bool Write(const Bytes& bytes) override {
     if (!open_ || hungUp_ || !writeOk) return false;
     written.push_back(bytes);
-    writeTime_ = std::chrono::steady_clock::now();
+    writeTime_ = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
     if (!script.empty()) {
       current_ = std::move(script.front());
       script.pop_front();
@@ -81,7 +85,7 @@ class FakeLink : public SerialLink {
       pump();
       ++pumps;
     }
-    if (current_ && current_->delay <= deadline - writeTime_) Arrive();
+    if (current_ && (current_->early || current_->delay <= deadline - writeTime_)) Arrive();
     waits.push_back({n, deadline, input.size() < n && !hungUp_});
     return input.size();
   }

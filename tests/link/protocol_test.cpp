@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "fake_link.h"
@@ -124,10 +125,14 @@ TEST_F(ProtocolTest, EveryCommandSendsItsFrameAndWaitsForItsReply) {
     } else {
       EXPECT_EQ(status, std::vector<std::string>{c.runningText});
     }
-    ASSERT_EQ(link.waits.size(), 1u);
-    EXPECT_EQ(link.waits[0].n, c.threshold);
-    EXPECT_EQ(link.waits[0].deadline - proto.CmdStartTick, c.timeout);
-    EXPECT_FALSE(link.waits[0].ranToDeadline);
+    // First a wait for any byte until the frame has left the wire (a reply cannot
+    // start sooner), then the wait for the reply.
+    ASSERT_EQ(link.waits.size(), 2u);
+    EXPECT_EQ(link.waits[0].n, 1u);
+    EXPECT_LE(link.waits[0].deadline, proto.CmdStartTick + kByteTime * c.frame.size());
+    EXPECT_EQ(link.waits[1].n, c.threshold);
+    EXPECT_EQ(link.waits[1].deadline - proto.CmdStartTick, c.timeout);
+    EXPECT_FALSE(link.waits[1].ranToDeadline);
   }
 }
 
@@ -201,8 +206,11 @@ TEST_F(ProtocolTest, AcknowledgeReplies) {
     link.waits.clear();
     link.script = {c.reply};
     EXPECT_EQ(proto.WriteCtrlReg(0x01, 0x1234), c.ok);
-    ASSERT_FALSE(link.waits.empty());
-    EXPECT_EQ(link.waits.back().ranToDeadline, c.ranToDeadline);
+    // The last wait for the reply (the wire's wait and a failure's drain want any byte).
+    const auto reply = std::find_if(link.waits.rbegin(), link.waits.rend(),
+                                    [](const FakeLink::Wait& w) { return w.n == 3; });
+    ASSERT_NE(reply, link.waits.rend());
+    EXPECT_EQ(reply->ranToDeadline, c.ranToDeadline);
     EXPECT_EQ(S(proto.RxFrame), c.charged);
   }
 }
@@ -279,24 +287,110 @@ TEST_F(ProtocolTest, FailedReadsChangeNothing) {
   }
 }
 
-TEST_F(ProtocolTest, AfterAFailureTheNextFrameWaitsForAQuietLine) {
-  link.script = {Reply("$\x15\r"), Reply("$\x06\r"), Reply("$\x06\r")};
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_FALSE(proto.ResetRadio());
-  const auto failed = std::chrono::steady_clock::now();
-  link.waits.clear();
-  EXPECT_TRUE(proto.ResetRadio());
-  ASSERT_EQ(link.waits.size(), 2u);
-  // A wait for any byte until the line has been quiet for 40 ms since the failure.
-  EXPECT_EQ(link.waits[0].n, 1u);
-  EXPECT_GE(link.waits[0].deadline, before + 40ms);
-  EXPECT_LE(link.waits[0].deadline, failed + 40ms);
-  EXPECT_EQ(link.waits[1].n, 3u);
-  // After a success the next frame goes out at once.
-  link.waits.clear();
-  EXPECT_TRUE(proto.ResetRadio());
-  ASSERT_EQ(link.waits.size(), 1u);
-  EXPECT_EQ(link.waits[0].n, 3u);
+// A failed command drains the line until it has been quiet for twice its own
+// time-out, so that its late reply is discarded, not taken by the next frame.
+TEST_F(ProtocolTest, AFailureDrainsTheLineForTwiceItsTimeOut) {
+  struct Case {
+    const char* name;
+    std::function<bool(BoardProtocol&)> run;
+    std::chrono::milliseconds quiet;
+  };
+  const std::vector<Case> cases = {
+      {"ResetRadio", [](BoardProtocol& p) { return p.ResetRadio(); }, 100ms},
+      {"ReadFifoData", [](BoardProtocol& p) { return p.ReadFifoData(5); }, 200ms},
+      {"WriteTxFifo", [](BoardProtocol& p) { return p.WriteTxFifo(); }, 2000ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.waits.clear();
+    link.script = {Reply("$\x15\r")};
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.run(proto));
+    const auto failed = std::chrono::steady_clock::now();
+    // The wire, the reply, then the drain's wait for any byte until the quiet time.
+    ASSERT_EQ(link.waits.size(), 3u);
+    EXPECT_EQ(link.waits[2].n, 1u);
+    EXPECT_GE(link.waits[2].deadline, before + c.quiet);
+    EXPECT_LE(link.waits[2].deadline, failed + c.quiet);
+    // The line is quiet: the next frame goes out at once.
+    link.waits.clear();
+    link.script = {Reply("$\x06\r")};
+    EXPECT_TRUE(proto.ResetRadio());
+    EXPECT_EQ(link.waits.size(), 2u);
+  }
+}
+
+// Bytes that answer no command fail the operation, named after the frame they
+// followed, and every later frame of it stays unsent.
+TEST_F(ProtocolTest, BytesThatAnswerNoCommandFailTheOperation) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeLink&)> stray;  // after $WC011234 was acknowledged
+    size_t framesWritten;                  // $WC011234 included
+  };
+  testing::Scripted early = Reply("$0021\r");
+  early.early = true;
+  const std::vector<Case> cases = {
+      {"waiting at the flush", [](FakeLink& l) { l.input = B("$\x06\r"); }, 1},
+      {"before the frame has left the wire", [&](FakeLink& l) { l.script = {early}; }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    proto.SetLink(&link);
+    link.written.clear();
+    proto.BeginOperation();
+    link.script = {Reply("$\x06\r")};
+    ASSERT_TRUE(proto.WriteCtrlReg(0x01, 0x1234));
+    c.stray(link);
+    proto.RegReadValue = 0x5555;
+    EXPECT_FALSE(proto.ReadCtrlReg(0x01));
+    EXPECT_EQ(proto.RegReadValue, 0x5555);
+    EXPECT_EQ(proto.LineTrouble(), "unexpected bytes from the board after $WC011234");
+    link.script = {Reply("$\x06\r")};
+    EXPECT_FALSE(proto.ResetRadio());
+    EXPECT_EQ(link.written.size(), c.framesWritten);
+    // The next operation starts afresh.
+    proto.BeginOperation();
+    link.script = {Reply("$\x06\r")};
+    EXPECT_TRUE(proto.ResetRadio());
+    EXPECT_EQ(proto.LineTrouble(), "");
+  }
+}
+
+TEST_F(ProtocolTest, TheEndOfAnOperationListensForStrayBytes) {
+  struct Case {
+    const char* name;
+    std::vector<testing::Scripted> replies;
+    Bytes after;  // what comes in after the last exchange
+    std::string trouble;
+    size_t waits;  // of the whole operation
+    bool listens;  // the last wait is the end's check
+  };
+  const std::vector<Case> cases = {
+      {"a repeated ack", {Reply("$\x06\r")}, B("$\x06\r"),
+       "unexpected bytes from the board after $S0", 3, true},
+      {"a quiet line", {Reply("$\x06\r")}, {}, "", 3, true},
+      // A failed exchange drained the line already: no check.
+      {"after a failure", {Reply("$\x15\r")}, {}, "", 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    proto.SetLink(&link);
+    link.waits.clear();
+    proto.BeginOperation();
+    link.script = {c.replies.begin(), c.replies.end()};
+    (void)proto.ResetRadio();
+    link.input = c.after;
+    const auto before = std::chrono::steady_clock::now();
+    proto.EndOperation();
+    EXPECT_EQ(proto.LineTrouble(), c.trouble);
+    EXPECT_EQ(link.waits.size(), c.waits);
+    if (c.listens) {
+      EXPECT_EQ(link.waits.back().n, 1u);
+      EXPECT_GE(link.waits.back().deadline, before + 3ms);
+      EXPECT_LE(link.waits.back().deadline, before + 3ms + 50ms);
+    }
+  }
 }
 
 TEST_F(ProtocolTest, LateBytesAreDiscardedBeforeTheNextFrame) {
@@ -304,7 +398,7 @@ TEST_F(ProtocolTest, LateBytesAreDiscardedBeforeTheNextFrame) {
   proto.SetTrace([&](TraceDirection d, const Bytes& b) { trace.emplace_back(d, S(b)); });
   link.script = {Reply("$1234\r", 80), Reply("$ABCD\r")};
   EXPECT_FALSE(proto.ReadCtrlReg(0));
-  EXPECT_FALSE(link.input.empty());  // the late reply came in after the read
+  EXPECT_TRUE(link.input.empty());  // the late reply was drained at once
   ASSERT_TRUE(proto.ReadCtrlReg(0));
   EXPECT_EQ(proto.RegReadValue, 0xABCD);
   EXPECT_EQ(S(proto.RxFrame), "$ABCD\r");

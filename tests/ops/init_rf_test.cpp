@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "expected_frames.h"
 #include "model/edit_history.h"
 #include "ops_fixture.h"
+#include "sim/options.h"
 
 namespace rfreg::testing {
 namespace {
@@ -106,8 +111,8 @@ TEST_F(InitRfTest, BoardThatStopsAfterLoadAllEndsTheRunWithTheWindowUsable) {
   SetText("RF_freq_0", "490");
   const RegisterImage before = panel.image;
   ops.InitRF();
-  EXPECT_EQ(panel.Status(), "Read Control Register Fail");
-  EXPECT_EQ(panel.Log(), "");
+  EXPECT_EQ(panel.Status(), "The board on sim is lost");
+  EXPECT_EQ(panel.Log(), "Init RF: Standby failed\r\nThe board on sim is lost\r\n");
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(host.events, (std::vector<std::string>{"busy 1", "progress window 1", "main 0",
                                                    "progress 0", "progress 10", "progress 60",
@@ -115,6 +120,58 @@ TEST_F(InitRfTest, BoardThatStopsAfterLoadAllEndsTheRunWithTheWindowUsable) {
   EXPECT_EQ(panel.Get("RF_freq_0").text, "490");
   EXPECT_EQ(panel.image.MainReg[1], before.MainReg[1]);
   EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+}
+
+// A step that fails ends the run, named in the log and the status; no calibration
+// enable bit stays in the image for the next Load All to send, and the history row
+// shows no readings.
+TEST_F(InitRfTest, AFailedStepIsNamedAndLeavesNoCalibrationArmed) {
+  struct Case {
+    const char* name;
+    std::string fault;
+    std::string step;
+    std::string lastFrame;  // the last the chip got
+  };
+  const std::vector<Case> cases = {
+      {"refused standby strobe", "nak:WS:1", "Standby", "$WS02\r"},
+      {"the mode read after the IF filter calibration", "silent:RC:1",
+       "IF filter, VCO current and RSSI calibration", "$RC0F\r"},
+      // Its late reply is drained, and the run ends there.
+      {"the mode read after the VCO bank calibration", "late=120:RC:3", "VCO bank calibration",
+       "$RC0F\r"},
+  };
+  // The enable bits FBC, VBC, VCC and RSSC of the mode control register.
+  constexpr int32_t kCalibrationEnables = 0x1806;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    sim::Options o;
+    o.faults = {*sim::ParseFault(c.fault, error)};
+    Connect(o);
+    const RegisterImage before = panel.image;
+    ops.InitRF();
+    EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+    EXPECT_EQ(panel.Status(), "Init RF Fail: " + c.step);
+    EXPECT_TRUE(panel.Log().ends_with("Init RF: " + c.step + " failed\r\n")) << panel.Log();
+    EXPECT_EQ(panel.Log().find("Cal. OK"), std::string::npos);
+    EXPECT_EQ(Frames().back(), c.lastFrame);
+    EXPECT_EQ(panel.image.MainReg[0x0F] & kCalibrationEnables, 0);
+    EXPECT_EQ(panel.image.MainReg, before.MainReg);
+    ASSERT_FALSE(ops.History().Records().empty());
+    const CalibrationRecord& run = ops.History().Records().back();
+    EXPECT_EQ(run.outcome, CalOutcome::NoResult);
+    EXPECT_EQ(ReadingTexts(run), (std::array<std::string, 8>{}));
+    EXPECT_TRUE(HistoryCsv({run}).ends_with(",,,,,,,,No result\r\n")) << HistoryCsv({run});
+    // The next Load All writes the mode control register without an enable bit.
+    ForgetFrames();
+    ops.LoadAll();
+    const auto frames = Frames();
+    const auto mode = std::find_if(frames.begin(), frames.end(), [](const std::string& f) {
+      return f.starts_with("$WC0F");
+    });
+    ASSERT_NE(mode, frames.end());
+    EXPECT_EQ(std::stoi(mode->substr(5, 4), nullptr, 16) & kCalibrationEnables, 0) << *mode;
+  }
 }
 
 }  // namespace

@@ -340,6 +340,7 @@ TEST(BoardFaults, EachKindOnTheMatchingCommand) {
       {{Fault::Echo, "WC"}, {{"$WC000123\r", 0}, {kAck, 0}}, kAck, 0x0123},
       {{Fault::Split, "WC", 0, 30}, {{"$", 0}, {"\x06\r", 30}}, kAck, 0x0123},
       {{Fault::Flood, "WC", 0, 6}, {{u8, 0}, {u8, 2}, {u8, 4}}, kAck, 0x0123},
+      {{Fault::Dup, "WC", 0, 2}, {{kAck, 0}, {kAck, 2}}, kAck, 0x0123},
       {{Fault::Nak, "T"}, {{kAck, 0}}, kNak, 0x0123},
       {{Fault::Garbage, "*"}, {{"?\x06\r", 0}}, "?\x06\r", 0x0123},
   };

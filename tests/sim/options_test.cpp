@@ -25,6 +25,8 @@ TEST(SimOptions, ParseFault) {
       {"echo:WC:2", true, Fault::Echo, "WC", 2, 0},
       {"split=20:RC", true, Fault::Split, "RC", 0, 20},
       {"flood=300:*", true, Fault::Flood, "*", 0, 300},
+      {"dup=2:F:3", true, Fault::Dup, "F", 3, 2},
+      {"dup:F", false, {}, "", 0, 0},
       {"split:RC", false, {}, "", 0, 0},
       {"echo=5:RC", false, {}, "", 0, 0},
       {"flood=-1:RC", false, {}, "", 0, 0},

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Replies that belong to no command: a repeated reply, a very late one and a
+// flooding board end the operation as failed and never pass as another
+// command's reply.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "expected_frames.h"
+#include "ops_fixture.h"
+#include "sim/options.h"
+
+namespace rfreg::testing {
+namespace {
+
+sim::Options WithFaults(const std::vector<std::string>& faults) {
+  sim::Options options;
+  for (const std::string& f : faults) {
+    std::string error;
+    options.faults.push_back(*sim::ParseFault(f, error));
+  }
+  return options;
+}
+
+class StrayReplyTest : public OpsTest {};
+
+// Whatever the timing (taken as the next reply, found by the flush before the next
+// frame or by the check at the end), a repeated reply fails the operation.
+TEST_F(StrayReplyTest, ARepeatedReplyFailsTheOperation) {
+  struct Case {
+    const char* name;
+    const char* fault;
+    std::function<void(Operations&)> run;
+    std::string completed;  // the status of a success, which must not stand
+  };
+  const std::vector<Case> cases = {
+      {"RX FIFO read", "dup=2:F", [](Operations& o) { o.ReadRxFifo(); }, "Read RX FIFO Completed"},
+      {"Load All", "dup=2:WC", [](Operations& o) { o.LoadAll(); }, ""},
+      {"register read", "dup=2:RC", [](Operations& o) { o.ReadRow(0, 3); },
+       "Read Register Completed"},
+      {"status read", "dup=2:RC", [](Operations& o) { (void)o.ReadStatus(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect(WithFaults({c.fault}));
+    c.run(ops);
+    EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+    EXPECT_NE(panel.Status(), c.completed);
+  }
+}
+
+// Faults whose timing is far from every bound: exact outcomes, and the frames the
+// chip got.
+TEST_F(StrayReplyTest, LoadAllNamesTheRegistersThatFailed) {
+  const size_t kAllFrames = kLoadAllStartupFrames.size();
+  struct Case {
+    const char* name;
+    std::vector<std::string> faults;
+    Operations::LoadAllOutcome outcome;
+    size_t frames;  // the chip got this many
+    std::string trouble;
+  };
+  const std::vector<Case> cases = {
+      // The ack of write 5 comes 110 ms after its frame; write 6 gets no answer.
+      {"very late ack, then silence", {"late=110:WC:5", "silent:WC:6"}, {50, 2, "04"}, kAllFrames, ""},
+      {"a NAK, silence and a late ack",
+       {"nak:WC:20", "silent:WC:30", "late=140:WC:40"},
+       {49, 3, "PA05"},
+       kAllFrames,
+       ""},
+      // Two drains give up: nothing more is sent.
+      {"flood", {"flood=2000:WC:5"}, {4, 2, "04"}, 5,
+       "the board does not stop sending: stopped after $WC040620"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect(WithFaults(c.faults));
+    ops.LoadAll();
+    const auto& o = ops.LastLoadAll();
+    EXPECT_EQ(o.written, c.outcome.written);
+    EXPECT_EQ(o.failed, c.outcome.failed);
+    EXPECT_EQ(o.firstFailed, c.outcome.firstFailed);
+    EXPECT_EQ(Frames().size(), c.frames);
+    EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+    const std::string summary = "Load All: " + std::to_string(o.written) + " written, " +
+                                std::to_string(o.failed) + " failed, first failed: " +
+                                o.firstFailed + "\r\n";
+    if (c.trouble.empty()) {
+      EXPECT_TRUE(panel.Log().ends_with(summary)) << panel.Log();
+    } else {
+      EXPECT_TRUE(panel.Log().ends_with(summary + c.trouble + "\r\n")) << panel.Log();
+      EXPECT_EQ(panel.Status(), c.trouble);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rfreg::testing
