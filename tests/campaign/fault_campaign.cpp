@@ -8,7 +8,7 @@
 // - the settings change only as the operation is meant to change them;
 // - no operation runs past its bound.
 // `fault_campaign` runs the fixed seeds below; `fault_campaign --seeds N [--first S]`
-// runs N seeds from S; `--seed S` one seed, `--known` the known open cases too.
+// runs N seeds from S; `--seed S` one seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,17 +41,14 @@ constexpr int kOperations = 14;
 // No operation may take longer, whatever the board does.
 constexpr std::chrono::seconds kOperationBound{30};
 
-// Seeds that once broke an invariant and now hold: run in CI for good.
-const std::vector<int> kRegressionSeeds = {};
-
-// Seeds that break an invariant through faults whose fixes are on their way: the CI
-// run leaves them out until then, `--known` runs them. Each: the seed and what it shows.
-struct KnownCase {
+// Seeds that once broke an invariant and now hold, run in CI for good. Each: the seed
+// and what it showed, with the faults it drew before the simulator knew `dup=`.
+struct RegressionCase {
   int seed;
-  const char* shows;
+  const char* showed;
 };
-// Found in seeds 1..300; the CI run covers 1..40 of them.
-const std::vector<KnownCase> kKnownOpen = {
+// Found in seeds 1..300.
+const std::vector<RegressionCase> kRegressionSeeds = {
     {6,
      "a failed Init RF leaves the calibration enables of 0F set in the settings (silent:RC:3 "
      "nak:WS:60 late=90:WS:27 silent:WS:28)"},
@@ -170,7 +167,6 @@ const std::vector<KnownCase> kKnownOpen = {
 struct Settings {
   int first = kFirstSeed;
   int count = kSeeds;
-  bool known = false;
 };
 Settings gSettings;
 
@@ -535,26 +531,15 @@ class Campaign {
   std::vector<std::string> broken_;
 };
 
-bool Known(int seed) {
-  return std::any_of(kKnownOpen.begin(), kKnownOpen.end(),
-                     [seed](const KnownCase& k) { return k.seed == seed; });
-}
-
 void RunSeeds(const std::vector<int>& seeds) {
   Counts counts;
-  int skipped = 0;
   for (int seed : seeds) {
-    if (!gSettings.known && Known(seed)) {
-      ++skipped;
-      continue;
-    }
     Campaign campaign(seed);
     for (const std::string& line : campaign.Run(counts)) ADD_FAILURE() << line;
   }
-  std::cout << "fault campaign: " << seeds.size() - static_cast<size_t>(skipped) << " seeds, "
+  std::cout << "fault campaign: " << seeds.size() << " seeds, "
             << counts.operations << " operations, " << counts.faults << " faults injected, "
-            << counts.failures << " operations reported a failure, " << skipped
-            << " known open seeds left out\n";
+            << counts.failures << " operations reported a failure\n";
 }
 
 TEST(FaultCampaign, Seeds) {
@@ -564,15 +549,8 @@ TEST(FaultCampaign, Seeds) {
 }
 
 TEST(FaultCampaign, RegressionSeeds) {
-  if (kRegressionSeeds.empty()) GTEST_SKIP() << "none yet";
-  RunSeeds(kRegressionSeeds);
-}
-
-// With --known: the known open cases, to see them hold once their fixes are in.
-TEST(FaultCampaign, KnownOpenCases) {
-  if (!gSettings.known) GTEST_SKIP() << "run with --known";
   std::vector<int> seeds;
-  for (const KnownCase& k : kKnownOpen) seeds.push_back(k.seed);
+  for (const RegressionCase& c : kRegressionSeeds) seeds.push_back(c.seed);
   RunSeeds(seeds);
 }
 
@@ -591,11 +569,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--seed" && hasValue) {
       rfreg::gSettings.first = std::atoi(argv[++i]);
       rfreg::gSettings.count = 1;
-      rfreg::gSettings.known = true;
-    } else if (arg == "--known") {
-      rfreg::gSettings.known = true;
     } else {
-      std::cerr << "usage: fault_campaign [--seeds N] [--first S] [--seed S] [--known]\n";
+      std::cerr << "usage: fault_campaign [--seeds N] [--first S] [--seed S]\n";
       return 2;
     }
   }
