@@ -66,8 +66,9 @@ std::string Decimal(int v) {
 // The bits of a page-select field; a field at the top of its register owns every
 // bit above it too.
 int32_t FieldMask(const FieldDesc& f) {
-  const int top = f.hi == 15 ? 31 : f.hi;
-  return static_cast<int32_t>((int64_t{1} << (top + 1)) - (int64_t{1} << f.lo));
+  int32_t bits = 0;
+  Insert(f.runs, -1, [&](const BitRun&) -> int32_t& { return bits; }, TopBits::Own);
+  return bits;
 }
 
 // The fixed words of the frames without a register or data.
@@ -270,7 +271,8 @@ void ExchangeDecoder::DecodeSelect(Exchange& e, int32_t value) {
     isSelect = true;
     const int32_t mask = FieldMask(sel.field);
     selectBits |= mask;
-    const int page = (value & mask & 0xFFFF) >> sel.field.lo;
+    const auto page =
+        static_cast<int>(Extract(sel.field.runs, [&](const BitRun&) { return value & 0xFFFF; }));
     auto& current = page_[static_cast<size_t>(g.group)];
     const std::string named = std::string(g.name) + " " + Decimal(page);
     all += (all.empty() ? "" : ", ") + named;
