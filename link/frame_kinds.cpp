@@ -6,11 +6,9 @@
 namespace rfreg {
 namespace {
 
-using std::chrono::milliseconds;
-
-constexpr milliseconds kShort{50};
-constexpr milliseconds kMid{100};
-constexpr milliseconds kLong{1000};
+constexpr auto kShort = kFrameTimeoutShort;
+constexpr auto kMid = kFrameTimeoutMid;
+constexpr auto kLong = kFrameTimeoutLong;
 
 // Kinds that share letters (F) are told apart by their digit's range; a kind without
 // arguments must match its letters exactly.

@@ -67,6 +67,11 @@ struct FrameKind {
   size_t dataBytes = 0;  // DigitBytes: bytes after the digit
 };
 
+// The three time-outs of the frame kinds.
+inline constexpr std::chrono::milliseconds kFrameTimeoutShort{50};
+inline constexpr std::chrono::milliseconds kFrameTimeoutMid{100};
+inline constexpr std::chrono::milliseconds kFrameTimeoutLong{1000};
+
 inline constexpr uint8_t kFrameStart = '$';
 inline constexpr uint8_t kFrameEnd = 0x0D;
 inline constexpr uint8_t kNakCode = 21;

@@ -40,6 +40,8 @@ class BoardProtocol {
   // The silence the next frame waits for after a failure, so that a late reply is discarded.
   // 40 ms: two 16 ms USB latency periods (head, tail) + the longest reply, 34 x 173.6 us.
   static constexpr std::chrono::milliseconds kQuietTime{40};
+  // The time-out of a test frame, which Auto Scan waits for on every port at once.
+  static constexpr std::chrono::milliseconds kShortTimeout = kFrameTimeoutShort;
   // The longest drain. 250 ms: a few late replies back to back; longer is a flood, not sent.
   static constexpr std::chrono::milliseconds kDrainBound{250};
 
