@@ -39,18 +39,7 @@ std::string ShownText(const Control& c, const FieldDesc& f) {
 }  // namespace
 
 std::string FieldBits(const FieldDesc& f) {
-  if (f.split != Split::None) {
-    // "b[15][8:7]" -> "15,8:7"
-    std::string out;
-    for (char ch : f.bitLabel) {
-      if (ch == 'b' || ch == '[') continue;
-      out += ch == ']' ? ',' : ch;
-    }
-    if (!out.empty() && out.back() == ',') out.pop_back();
-    return out;
-  }
-  if (f.hi == f.lo) return DecimalText(f.hi);
-  return DecimalText(f.hi) + ":" + DecimalText(f.lo);
+  return BitListOf(f.runs);
 }
 
 std::vector<FieldRow> FieldRows(const Snapshot& s) {
@@ -63,9 +52,8 @@ std::vector<FieldRow> FieldRows(const Snapshot& s) {
     // A field in one run is read from the register, which is what the chip gets; the
     // parts of a split field meet only in its control.
     int64_t value = ControlNumber(c);
-    if (f.split == Split::None) {
-      const int64_t mask = (int64_t{1} << (f.hi - f.lo + 1)) - 1;
-      value = (static_cast<int64_t>(s.Value(r)) >> f.lo) & mask;
+    if (f.runs.size() == 1 && f.runs[0].Own()) {
+      value = Extract(f.runs, [&](const BitRun&) { return s.Value(r); });
     }
     rows.push_back({&r, &f, c.name, FieldShortName(f), FieldBits(f), value, ShownText(c, f)});
   }

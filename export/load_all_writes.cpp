@@ -41,10 +41,8 @@ std::vector<uint8_t> StageBytes(const Snapshot& s, const RegisterDesc& r,
 // The cell of the select register with the page number in its select field; a field
 // at the top of its register owns every bit above it too.
 int32_t WithPage(int32_t cell, const FieldDesc& select, int page) {
-  const int32_t fieldBits = select.hi == 15
-                                ? ~((int32_t{1} << select.lo) - 1)
-                                : ((int32_t{1} << (select.hi - select.lo + 1)) - 1) << select.lo;
-  return (cell & ~fieldBits) | (page << select.lo);
+  Insert(select.runs, page, [&](const BitRun&) -> int32_t& { return cell; }, TopBits::Own);
+  return cell;
 }
 
 }  // namespace
@@ -91,12 +89,7 @@ std::vector<RegisterWrite> LoadAllWrites(const Snapshot& s) {
 }
 
 std::vector<uint8_t> IdCodeBytes(const Snapshot& s) {
-  int lengthIndex = 0;
-  for (const RegisterDesc& r : RegisterTable()) {
-    for (const FieldDesc& f : r.fields) {
-      if (f.split == Split::Idl) lengthIndex = s.Get(ControlName(f)).option;
-    }
-  }
+  const int lengthIndex = s.Get(ControlName(FieldByName("PA0E", "IDL").field)).option;
   const BytePage& id = IdFifoRow().bytes;
   const int length = std::min(2 * (lengthIndex + 1), id.count);
   std::vector<uint8_t> bytes;

@@ -10,28 +10,20 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t kStart = '$';
-constexpr uint8_t kEnd = 0x0D;
+constexpr uint8_t kStart = kFrameStart;
+constexpr uint8_t kEnd = kFrameEnd;
 
 // The hex digit of 0..15, upper case, as frames carry it.
 uint8_t HexDigit(int n) {
   return static_cast<uint8_t>("0123456789ABCDEF"[n & 0x0F]);
 }
 
-// A reply digit, either case; -1 for anything else.
-int DigitValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Frames are '$', command letters, hex-digit fields, CR; nothing else.
+// Frames are '$', the kind's letters, hex-digit fields, CR; nothing else.
 class Frame {
  public:
-  explicit Frame(std::string_view letters) {
+  explicit Frame(FrameId id) {
     bytes_.push_back(kStart);
-    for (char c : letters) bytes_.push_back(static_cast<uint8_t>(c));
+    for (char c : KindOf(id).letters) bytes_.push_back(static_cast<uint8_t>(c));
   }
   Frame& Digit(int n) {
     bytes_.push_back(HexDigit(n));
@@ -77,19 +69,16 @@ void BoardProtocol::TraceFrame(TraceDirection direction, const Bytes& bytes) con
 }
 
 Bytes BoardProtocol::TestDeviceFrame() {
-  return Frame("T").End();
+  return Frame(FrameId::TestDevice).End();
 }
 
 bool BoardProtocol::IsAck(const Bytes& reply) const {
-  return HasForm(reply, ReplyForm{0, AckCode});
+  return HasForm(reply, Expect{0, AckCode});
 }
 
-bool BoardProtocol::HasForm(const Bytes& reply, const ReplyForm& form) const {
-  if (reply.size() != form.Length() || reply[0] != kStart) return false;
-  if (form.digits == 0) return reply[1] == form.ackCode;
-  const auto digits = std::span(reply).subspan(1, form.digits);
-  return std::all_of(digits.begin(), digits.end(), [](uint8_t c) { return DigitValue(c) >= 0; }) &&
-         reply.back() == kEnd;
+bool BoardProtocol::HasForm(const Bytes& reply, const Expect& form) const {
+  return ParseReply(reply, form.digits, form.ackCode) ==
+         (form.digits == 0 ? ReplyForm::Ack : ReplyForm::Data);
 }
 
 uint8_t BoardProtocol::ReplyByte(size_t i) const {
@@ -155,7 +144,7 @@ bool BoardProtocol::Drain(milliseconds timeout) {
   return false;
 }
 
-bool BoardProtocol::ExchangeFrame(std::string_view runningText, ReplyForm form,
+bool BoardProtocol::ExchangeFrame(std::string_view runningText, Expect form,
                                   milliseconds timeout) {
   if (!runningText.empty()) ShowStatus(std::string(runningText));
   RxFrame.clear();
@@ -220,51 +209,50 @@ bool BoardProtocol::Getdata(size_t length, SteadyTime deadline) {
   return !RxFrame.empty();
 }
 
-bool BoardProtocol::AckCommand(Bytes frame, std::string_view runningText, milliseconds timeout) {
+bool BoardProtocol::Send(FrameId id, Bytes frame, size_t replyDigits) {
+  const FrameKind& kind = KindOf(id);
   TxFrame = std::move(frame);
-  return ExchangeFrame(runningText, ReplyForm{0, AckCode}, timeout);
+  return ExchangeFrame(kind.runningText, Expect{replyDigits, AckCode}, kind.timeout);
 }
 
-bool BoardProtocol::ReadCommand(Bytes frame, std::string_view runningText, size_t digits,
-                                milliseconds timeout) {
-  TxFrame = std::move(frame);
-  return ExchangeFrame(runningText, ReplyForm{digits, AckCode}, timeout);
+bool BoardProtocol::Send(FrameId id, Bytes frame) {
+  return Send(id, std::move(frame), KindOf(id).replyDigits);
 }
 
 bool BoardProtocol::TestDevice() {
-  return AckCommand(TestDeviceFrame(), "", kShortTimeout);
+  return Send(FrameId::TestDevice, TestDeviceFrame());
 }
 
 bool BoardProtocol::SendDeviceID(int n) {
   if (n < 0 || n > 15) return false;
-  TxFrame = Frame("D").Digit(n).End();
+  const FrameKind& kind = KindOf(FrameId::SetDeviceId);
+  TxFrame = Frame(kind.id).Digit(n).End();
   // Compared with the constant 6, not AckCode.
-  return ExchangeFrame("Set Device ID..", ReplyForm{0, kAck}, kShortTimeout);
+  return ExchangeFrame(kind.runningText, Expect{0, kAck}, kind.timeout);
 }
 
 bool BoardProtocol::ResetRadio() {
-  return AckCommand(Frame("S0").End(), "Reset Radio...", kShortTimeout);
+  return Send(FrameId::ResetRadio, Frame(FrameId::ResetRadio).End());
 }
 
 bool BoardProtocol::ResetTxFifoPointer() {
-  return AckCommand(Frame("S1").End(), "Reset FIFO TX Pointer...", kShortTimeout);
+  return Send(FrameId::ResetTxPointer, Frame(FrameId::ResetTxPointer).End());
 }
 
 bool BoardProtocol::ResetRxFifoPointer() {
-  return AckCommand(Frame("S2").End(), "Reset FIFO RX Pointer...", kShortTimeout);
+  return Send(FrameId::ResetRxPointer, Frame(FrameId::ResetRxPointer).End());
 }
 
 bool BoardProtocol::SendStrobe(uint8_t s) {
-  return AckCommand(Frame("WS").Byte(s).End(), "Reset Radio...", kShortTimeout);
+  return Send(FrameId::Strobe, Frame(FrameId::Strobe).Byte(s).End());
 }
 
 bool BoardProtocol::WriteCtrlReg(uint8_t a, int32_t v) {
-  return AckCommand(Frame("WC").Byte(a).Word(v).End(), "Write Control Register...", kShortTimeout);
+  return Send(FrameId::WriteRegister, Frame(FrameId::WriteRegister).Byte(a).Word(v).End());
 }
 
 bool BoardProtocol::ReadCtrlReg(uint8_t a) {
-  if (!ReadCommand(Frame("RC").Byte(a).End(), "Read Control Register..", 4, kShortTimeout))
-    return false;
+  if (!Send(FrameId::ReadRegister, Frame(FrameId::ReadRegister).Byte(a).End())) return false;
   RegReadValue = DigitValue(RxFrame[1]) * 4096 + DigitValue(RxFrame[2]) * 256 +
                  DigitValue(RxFrame[3]) * 16 + DigitValue(RxFrame[4]);
   return true;
@@ -272,58 +260,61 @@ bool BoardProtocol::ReadCtrlReg(uint8_t a) {
 
 bool BoardProtocol::WriteByteReg(uint8_t a, uint8_t n) {
   if (n > ByteRegs.size()) return false;
-  return AckCommand(Frame("WB").Byte(a).Byte(n).Bytes(std::span(ByteRegs).first(n)).End(),
-                    "Write Bytes Register...", kShortTimeout);
+  return Send(FrameId::WriteBytes,
+              Frame(FrameId::WriteBytes).Byte(a).Byte(n).Bytes(std::span(ByteRegs).first(n)).End());
 }
 
 bool BoardProtocol::ReadByteReg(uint8_t a, uint8_t n) {
   if (n > ByteRegs.size()) return false;
-  if (!ReadCommand(Frame("RB").Byte(a).Byte(n).End(), "Read Control Register..", 2u * n,
-                   kShortTimeout))
+  if (!Send(FrameId::ReadBytes, Frame(FrameId::ReadBytes).Byte(a).Byte(n).End(), 2u * n))
     return false;
   for (size_t i = 0; i < n; ++i) ByteRegs[i] = ReplyByte(i);
   return true;
 }
 
 bool BoardProtocol::ReadId4() {
-  if (!ReadCommand(Frame("RI").End(), "Read ID...", 8, kShortTimeout)) return false;
+  if (!Send(FrameId::ReadId4, Frame(FrameId::ReadId4).End())) return false;
   for (size_t j = 0; j < 4; ++j) IdCode[7 - j] = ReplyByte(j);
   return true;
 }
 
 bool BoardProtocol::ReadId8() {
-  if (!ReadCommand(Frame("RH").End(), "Read ID...", 16, kShortTimeout)) return false;
+  if (!Send(FrameId::ReadId8, Frame(FrameId::ReadId8).End())) return false;
   for (size_t j = 0; j < 8; ++j) IdCode[7 - j] = ReplyByte(j);
   return true;
 }
 
 bool BoardProtocol::WriteId4(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
   const std::array<uint8_t, 4> id{b1, b2, b3, b4};
-  return AckCommand(Frame("WI").Bytes(id).End(), "Write ID...", kMidTimeout);
+  return Send(FrameId::WriteId4, Frame(FrameId::WriteId4).Bytes(id).End());
 }
 
 bool BoardProtocol::WriteIdBytes(std::span<const uint8_t> bytes) {
-  return AckCommand(Frame("WH").Bytes(bytes).End(), "Write ID...", kMidTimeout);
+  return Send(FrameId::WriteIdBytes, Frame(FrameId::WriteIdBytes).Bytes(bytes).End());
 }
 
 bool BoardProtocol::WriteFifoPacket(int p) {
-  if (p < 1 || p > 4) return false;
-  const auto quarter = std::span(TxFifoData).subspan(static_cast<size_t>(p - 1) * 16, 16);
-  return AckCommand(Frame("F").Digit(p).Bytes(quarter).End(), "Write TX FIFO...", kShortTimeout);
+  const FrameKind& kind = KindOf(FrameId::WriteFifoPacket);
+  if (p < kind.firstDigit || p > kind.lastDigit) return false;
+  const auto quarter =
+      std::span(TxFifoData).subspan(static_cast<size_t>(p - kind.firstDigit) * kind.dataBytes,
+                                    kind.dataBytes);
+  return Send(kind.id, Frame(kind.id).Digit(p).Bytes(quarter).End());
 }
 
 bool BoardProtocol::WriteTxFifo() {
-  return AckCommand(Frame("WF").End(), "Write TX FIFO...", kLongTimeout);
+  return Send(FrameId::WriteTxFifo, Frame(FrameId::WriteTxFifo).End());
 }
 
 bool BoardProtocol::ReadRxFifo() {
-  return AckCommand(Frame("RF").End(), "Read RX FIFO ...", kLongTimeout);
+  return Send(FrameId::ReadRxFifo, Frame(FrameId::ReadRxFifo).End());
 }
 
 bool BoardProtocol::ReadFifoData(int p) {
-  if (p < 5 || p > 8) return false;
-  if (!ReadCommand(Frame("F").Digit(p).End(), "", 32, kMidTimeout)) return false;
-  const size_t base = static_cast<size_t>(p - 5) * 16;
+  const FrameKind& kind = KindOf(FrameId::ReadFifoPacket);
+  if (p < kind.firstDigit || p > kind.lastDigit) return false;
+  if (!Send(kind.id, Frame(kind.id).Digit(p).End())) return false;
+  const size_t base = static_cast<size_t>(p - kind.firstDigit) * 16;
   for (size_t i = 0; i < 16; ++i) RxFifoData[base + i] = ReplyByte(i);
   return true;
 }

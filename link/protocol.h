@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The board's command frames: one function per frame kind, all sharing one
-// exchange (ExchangeFrame) and one receive step (Getdata). Every command returns
+// The board's command frames: one function per frame kind of the frame table
+// (link/frame_kinds.h), all sharing one exchange (ExchangeFrame) and one receive
+// step (Getdata). Every command returns
 // true when the reply had exactly the form the command expects; on false no data
 // target changes and nothing is retried.
 #pragma once
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/frame_kinds.h"
 #include "link/serial_link.h"
 
 namespace rfreg {
@@ -35,9 +37,8 @@ class BoardProtocol {
   // Every command without data back waits for '$', the acknowledge byte and the
   // board's closing byte.
   static constexpr size_t kAckThreshold = 3;
-  static constexpr std::chrono::milliseconds kShortTimeout{50};
-  static constexpr std::chrono::milliseconds kMidTimeout{100};
-  static constexpr std::chrono::milliseconds kLongTimeout{1000};
+  // The time-out of a test frame, which Auto Scan waits for on every port at once.
+  static constexpr std::chrono::milliseconds kShortTimeout = kFrameTimeoutShort;
   // After a failed command the line is drained until it has been quiet for twice that
   // command's time-out, so that its late reply is discarded, not taken by the next
   // frame. The drain gives up this much later than that quiet time: longer is a flood.
@@ -126,7 +127,7 @@ class BoardProtocol {
  private:
   // What a command expects back: an acknowledge ('$', the code, one closing byte)
   // when `digits` is 0, otherwise '$', that many hex digits (either case) and CR.
-  struct ReplyForm {
+  struct Expect {
     size_t digits = 0;
     int ackCode = kAck;
     size_t Length() const { return digits == 0 ? kAckThreshold : digits + 2; }
@@ -135,7 +136,7 @@ class BoardProtocol {
   // Running text ("" leaves the status bar alone), a quiet line, one write, then
   // Getdata until the reply's length or more than `timeout`. True only for a reply
   // of exactly `form`; a failure drains the line before it returns.
-  [[nodiscard]] bool ExchangeFrame(std::string_view runningText, ReplyForm form,
+  [[nodiscard]] bool ExchangeFrame(std::string_view runningText, Expect form,
                                    std::chrono::milliseconds timeout);
   // Reads into RxFrame until `length` bytes or the deadline (or a hang-up). Bytes
   // before the first '$' cannot begin a reply and are discarded. False when nothing
@@ -147,11 +148,10 @@ class BoardProtocol {
   // Bytes that answered no command: discarded, and the operation's trouble.
   void Stray(const Bytes& bytes, const Bytes& after);
   void Discard(const Bytes& bytes);
-  [[nodiscard]] bool HasForm(const Bytes& reply, const ReplyForm& form) const;
-  [[nodiscard]] bool AckCommand(Bytes frame, std::string_view runningText,
-                                std::chrono::milliseconds timeout);
-  [[nodiscard]] bool ReadCommand(Bytes frame, std::string_view runningText, size_t digits,
-                                 std::chrono::milliseconds timeout);
+  [[nodiscard]] bool HasForm(const Bytes& reply, const Expect& form) const;
+  // One frame of kind `id` with the kind's running text, time-out and reply.
+  [[nodiscard]] bool Send(FrameId id, Bytes frame);
+  [[nodiscard]] bool Send(FrameId id, Bytes frame, size_t replyDigits);
   // The byte written as two reply digits at RxFrame[1 + 2*i].
   uint8_t ReplyByte(size_t i) const;
 

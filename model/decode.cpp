@@ -26,24 +26,6 @@ std::vector<size_t> FieldOrder(const RegisterDesc& r) {
 
 }  // namespace
 
-int64_t DecodeField(const FieldDesc& f, int64_t r, int64_t r2, bool wideTop) {
-  switch (f.split) {
-    case Split::Eth:
-      return ((r & 0x0180) >> 7) + 4 * ((r & 0x8000) >> 15);
-    case Split::Pml:
-      return (r & 3) + 4 * ((r & 0x8000) >> 15);
-    case Split::Idl:
-      return ((r & 4) >> 2) + 2 * ((r & 0x4000) >> 14);
-    case Split::Mrct:
-      return 64 * ((r2 & 0xF000) >> 12) + ((r & 0x07E0) >> 5);
-    case Split::None:
-      break;
-  }
-  if (wideTop && f.hi == 15) return r / (int64_t{1} << f.lo);
-  const int64_t mask = ((int64_t{1} << (f.hi - f.lo + 1)) - 1) << f.lo;
-  return (r & mask) >> f.lo;
-}
-
 void UpdateReg(Panel& panel, const FileRegisters& file) {
   const auto& table = RegisterTable();
   for (size_t reg = 0; reg < table.size(); ++reg) {
@@ -54,8 +36,15 @@ void UpdateReg(Panel& panel, const FileRegisters& file) {
     for (size_t i : FieldOrder(r)) {
       const FieldDesc& f = r.fields[i];
       // Btn CMD is read as exactly 24 bits, each byte masked.
-      const bool wideTop = r.hook != RegHook::BtnCmd;
-      const int64_t v = DecodeField(f, value, file.FilePageBReg[5], wideTop);
+      const TopBits top = r.hook == RegHook::BtnCmd ? TopBits::Masked : TopBits::Own;
+      const int64_t v = Extract(
+          f.runs,
+          [&](const BitRun& run) {
+            return run.Own() ? value
+                             : CellOf(*FindRegisterById(run.cell), file.FileMainReg,
+                                      file.FilePageAReg, file.FilePageBReg);
+          },
+          top);
       const int id = ids[i];
       switch (f.kind) {
         case FieldKind::Check:

@@ -22,8 +22,4 @@ struct FileRegisters {
 // the decode goes on with the next one.
 void UpdateReg(Panel& panel, const FileRegisters& file);
 
-// The value a field takes from register value r (r2 = PB05 for MRCT). With wideTop,
-// a field whose high bit is 15 also takes every bit above it.
-int64_t DecodeField(const FieldDesc& f, int64_t r, int64_t r2 = 0, bool wideTop = true);
-
 }  // namespace rfreg

@@ -15,23 +15,6 @@ int64_t WholePart(double v) {
   return static_cast<int64_t>(std::trunc(std::clamp(v, -9.0e15, 9.0e15)));
 }
 
-// Value placed into the register for a split field's value v.
-double PlaceSplit(Split split, int64_t v) {
-  switch (split) {
-    case Split::Eth:
-      return static_cast<double>(((v & 3) << 7) + (((v & 4) >> 2) << 15));
-    case Split::Pml:
-      return static_cast<double>((v & 3) + (((v & 4) >> 2) << 15));
-    case Split::Idl:
-      return static_cast<double>(((v & 1) << 2) + (((v & 2) >> 1) << 14));
-    case Split::Mrct:
-      return static_cast<double>((v & 0x3F) << 5);
-    case Split::None:
-      break;
-  }
-  return 0;
-}
-
 // The text guard: false when a guarded box is empty (the rule stops). A box out of
 // range is rewritten, which is a Change of the box and runs the rule again, nested.
 bool RunGuard(Panel& panel, const RegisterDesc& r, int trigger) {
@@ -82,16 +65,19 @@ double ComputeValue(const Panel& panel, int reg) {
     const FieldDesc& f = r.fields[static_cast<size_t>(c.field)];
     if (r.hook == RegHook::PllI && !f.hasEvent) continue;  // IP comes from the stored value
     const double v = FieldValue(c, f);
-    if (f.split != Split::None) {
-      sum += PlaceSplit(f.split, WholePart(v));
-    } else {
+    if (f.runs.size() == 1 && f.runs[0].Own()) {
+      // One run keeps the established arithmetic: the box's number, fraction and all,
+      // scaled into place and rounded once with the rest.
       sum += std::ldexp(v, f.lo);
+    } else {
+      sum += static_cast<double>(PlaceIn(f.runs, WholePart(v), {}));
     }
   }
   if (r.hook == RegHook::PllI) sum += RegisterCell(panel.image, r) & 0x1FF;
-  if (r.hook == RegHook::Syn) {
-    const int64_t mrct = WholePart(LeadingNumber(panel.Get("Text_Page15_5").text));
-    sum += static_cast<double>(((mrct & 0x3C0) >> 6) << 12);
+  const std::string id = RegisterId(r);
+  for (const FieldDesc* f : FieldsReaching(r)) {
+    const double v = FieldValue(panel.Get(ControlName(*f)), *f);
+    sum += static_cast<double>(PlaceIn(f->runs, WholePart(v), id));
   }
   return std::nearbyint(sum);  // one rounding, halves to even
 }
@@ -109,13 +95,12 @@ void Panel::EncodeRegister(int reg, int trigger) {
   if (r.fields.empty()) return;
   if (!RunGuard(*this, r, trigger)) return;
   StoreValue(*this, r, ComputeValue(*this, reg));
-  if (r.hook == RegHook::Wcal && trigger >= 0 &&
-      controls_[static_cast<size_t>(trigger)].kind == FieldKind::Text) {
-    // MRCT also feeds SYN: its row is refreshed before this one.
-    for (size_t s = 0; s < table.size(); ++s) {
-      if (table[s].hook != RegHook::Syn) continue;
-      StoreValue(*this, table[s], ComputeValue(*this, static_cast<int>(s)));
-      WriteListText(table[s]);
+  if (trigger >= 0 && controls_[static_cast<size_t>(trigger)].kind == FieldKind::Text) {
+    // A box with bits in another register (MRCT in SYN) feeds that register too: its
+    // row is refreshed before this one.
+    for (const RegisterDesc* other : RegistersReached(r)) {
+      StoreValue(*this, *other, ComputeValue(*this, static_cast<int>(other - table.data())));
+      WriteListText(*other);
     }
   }
   WriteListText(r);

@@ -33,8 +33,7 @@ int FieldMax(const FieldDesc& f) {
       break;
   }
   // The MRCT box holds all ten bits although only six of them land in its own register.
-  if (f.split == Split::Mrct) return 1023;
-  return (1 << (f.hi - f.lo + 1)) - 1;
+  return (1 << RunsWidth(f.runs)) - 1;
 }
 
 std::string FieldShortName(const FieldDesc& f) {
@@ -137,6 +136,40 @@ int ValueDigits(const RegisterDesc& r) {
   return r.hook == RegHook::BtnCmd ? 6 : 4;
 }
 
+const std::vector<const FieldDesc*>& FieldsReaching(const RegisterDesc& r) {
+  static const auto reaching = [] {
+    std::map<int, std::vector<const FieldDesc*>> bySlot;
+    for (const RegisterDesc& own : RegisterTable()) {
+      for (const FieldDesc& f : own.fields) {
+        for (const BitRun& run : f.runs) {
+          if (!run.Own()) bySlot[FindRegisterById(run.cell)->slot].push_back(&f);
+        }
+      }
+    }
+    return bySlot;
+  }();
+  static const std::vector<const FieldDesc*> none;
+  const auto it = reaching.find(r.slot);
+  return it == reaching.end() ? none : it->second;
+}
+
+const std::vector<const RegisterDesc*>& RegistersReached(const RegisterDesc& r) {
+  static const auto reached = [] {
+    std::map<int, std::vector<const RegisterDesc*>> bySlot;
+    for (const RegisterDesc& own : RegisterTable()) {
+      for (const FieldDesc& f : own.fields) {
+        for (const BitRun& run : f.runs) {
+          if (!run.Own()) bySlot[own.slot].push_back(FindRegisterById(run.cell));
+        }
+      }
+    }
+    return bySlot;
+  }();
+  static const std::vector<const RegisterDesc*> none;
+  const auto it = reached.find(r.slot);
+  return it == reached.end() ? none : it->second;
+}
+
 FieldRef FieldByControl(std::string_view control) {
   static const auto index = [] {
     std::map<std::string, FieldRef, std::less<>> byName;
@@ -148,6 +181,25 @@ FieldRef FieldByControl(std::string_view control) {
   const auto it = index.find(control);
   if (it == index.end()) throw std::out_of_range("unknown control " + std::string(control));
   return it->second;
+}
+
+FieldRef FieldByName(std::string_view registerId, std::string_view shortName) {
+  if (const RegisterDesc* r = FindRegisterById(registerId)) {
+    for (const FieldDesc& f : r->fields) {
+      if (FieldShortName(f) == shortName) return {*r, f};
+    }
+  }
+  throw std::out_of_range("no field " + std::string(registerId) + "." + std::string(shortName));
+}
+
+const StatusField& StatusFieldByName(std::string_view registerId, std::string_view shortName) {
+  if (const RegisterDesc* r = FindRegisterById(registerId)) {
+    for (const StatusField& f : r->status) {
+      if (std::string_view(f.label).substr(0, f.label.find('[')) == shortName) return f;
+    }
+  }
+  throw std::out_of_range("no status field " + std::string(registerId) + "." +
+                          std::string(shortName));
 }
 
 }  // namespace rfreg

@@ -10,32 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "model/field_bits.h"
+
 namespace rfreg {
 
 enum class FieldKind { Check, Combo, Text };
 
-// Fields whose bits are not one contiguous run, or that span two registers.
-enum class Split {
-  None,
-  Eth,   // 0x0A ETH[2:0]: bits 8:7 and bit 15
-  Pml,   // PA0E PML[2:0]: bits 1:0 and bit 15
-  Idl,   // PA0E IDL[1:0]: bit 2 and bit 14
-  Mrct,  // PA0F MRCT[9:0]: bits 10:5 here, bits 15:12 of PB05
-};
-
 struct FieldDesc {
   std::string label;     // name label, first line (exact text)
   std::string label2;    // second line of a two-line label, or empty
-  std::string bitLabel;  // "b[15:9]", "b[8]", "b[15][8:7]"
+  std::string bitLabel;  // "b[15:9]", "b[8]", "b[15][8:7]": from the runs, unless the frame
+                         // shows another text
   FieldKind kind;
-  int hi;                            // highest register bit
-  int lo;                            // lowest register bit
+  std::vector<BitRun> runs;          // where the bits lie, the most significant run first
+  int hi;                            // the last run (the low part): the control index
+  int lo;                            // and the decode order follow it
   std::string array;                 // control array: "Check_PLL4", "Text_SDR"
   int index;                         // element index (the lowest bit); -1 for stand-alone boxes
   std::vector<std::string> options;  // combo boxes: option texts, position = value
   int def = 0;                       // start-up value: 0/1, option position, or number
   int maxChars = 0;                  // text boxes: most characters a user may type
-  Split split = Split::None;
   bool hasEvent = true;  // false for Text_IP and Text_PSA: editing them runs no rule
   bool seedBit = false;  // one of the seven whitening-seed boxes shown in one row
 };
@@ -53,8 +47,6 @@ enum class RegHook {
   None,
   PllI,    // 0x01: bits 8:0 kept from the stored value
   Fifo,    // PA0D: byte count label between the FEP and PSA checks
-  Wcal,    // PA0F: MRCT low part; Change of Text_Page15 also runs SYN
-  Syn,     // PB05: MRCT high part in bits 15:12
   BtnCmd,  // PB0E: 24-bit value, six-digit list text
   TxI,     // PA00: the TX deviation display is refreshed after the rule
 };
@@ -103,8 +95,7 @@ struct PageWindow {
 // A read-only field of the read-back decode: what the chip reports after a read.
 struct StatusField {
   std::string label;  // "CSC[2:0]"
-  int hi;
-  int lo;
+  BitRun bits;
   int width;  // binary digits shown at least
 };
 
@@ -155,6 +146,11 @@ const std::vector<const RegisterDesc*>& LoadAllOrder();
 // Hex digits of a register value in the lists and logs: 6 for Btn CMD, else 4.
 int ValueDigits(const RegisterDesc& r);
 
+// Fields of other registers with bits in register r (MRCT's high part in SYN).
+const std::vector<const FieldDesc*>& FieldsReaching(const RegisterDesc& r);
+// Registers other than its own that a field of r has bits in.
+const std::vector<const RegisterDesc*>& RegistersReached(const RegisterDesc& r);
+
 // A field found by its control name.
 struct FieldRef {
   const RegisterDesc& reg;
@@ -162,6 +158,11 @@ struct FieldRef {
 };
 // Throws std::out_of_range naming the control when no field has that name.
 FieldRef FieldByControl(std::string_view control);
+// The first field of a register by its short name: ("PA0E", "IDL"). Throws
+// std::out_of_range naming both when there is none.
+FieldRef FieldByName(std::string_view registerId, std::string_view shortName);
+// A status field of a register by its label up to the first '[': ("PA03", "FB").
+const StatusField& StatusFieldByName(std::string_view registerId, std::string_view shortName);
 
 // Start-up whitening seed WS[6:0] (three of seven bits set, the same in every run).
 inline constexpr int kStartupWhiteningSeed = 0x25;

@@ -33,8 +33,9 @@ std::vector<CalibrationRecord> Operations::DoCalibrationSweep(
   // The user's settings, in the image and the synthesizer registers of the chip; the
   // log keeps the last report.
   kept.Restore();
-  for (uint8_t address : {uint8_t{0x01}, uint8_t{0x02}}) {
-    Note(protocol_.WriteCtrlReg(address, panel_.image.MainReg[address]));
+  for (const char* box : {"Text_IP_0", "Text_FP_0"}) {
+    const RegisterDesc& r = FieldByControl(box).reg;
+    Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(r.number), RegisterCell(panel_.image, r)));
   }
   for (const CalibrationRecord& r : runs) {
     if (!r.ok()) Note(false);

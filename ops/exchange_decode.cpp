@@ -11,7 +11,6 @@ namespace {
 
 using std::chrono::microseconds;
 
-constexpr uint8_t kNak = 21;
 constexpr char kHex[] = "0123456789ABCDEF";
 
 struct PageGroup {
@@ -20,36 +19,6 @@ struct PageGroup {
 };
 constexpr std::array<PageGroup, 2> kPageGroups{
     {{Group::PageA, "Page A"}, {Group::PageB, "Page B"}}};
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The value of `count` hex digits at `pos`; nullopt when the text has not that many.
-std::optional<int32_t> Digits(std::string_view text, size_t pos, size_t count) {
-  if (pos + count > text.size()) return std::nullopt;
-  int32_t v = 0;
-  for (size_t i = pos; i < pos + count; ++i) {
-    const int d = DigitValue(text[i]);
-    if (d < 0) return std::nullopt;
-    v = v * 16 + d;
-  }
-  return v;
-}
-
-// "0x" and the digits in upper case; nullopt when one is no hex digit.
-std::optional<std::string> HexValue(std::string_view digits) {
-  std::string text = "0x";
-  for (char c : digits) {
-    const int d = DigitValue(c);
-    if (d < 0) return std::nullopt;
-    text += kHex[d];
-  }
-  return text;
-}
 
 std::string Hex(int32_t v, int digits) {
   std::string text(static_cast<size_t>(digits), '0');
@@ -66,54 +35,35 @@ std::string Decimal(int v) {
 // The bits of a page-select field; a field at the top of its register owns every
 // bit above it too.
 int32_t FieldMask(const FieldDesc& f) {
-  const int top = f.hi == 15 ? 31 : f.hi;
-  return static_cast<int32_t>((int64_t{1} << (top + 1)) - (int64_t{1} << f.lo));
-}
-
-// The fixed words of the frames without a register or data.
-struct PlainFrame {
-  std::string_view body;  // between '$' and CR
-  std::string_view command;
-  std::string_view action;
-  size_t replyDigits;
-};
-constexpr std::array<PlainFrame, 8> kPlainFrames{{
-    {"T", "T", "test device", 0},
-    {"S0", "S", "reset radio", 0},
-    {"S1", "S", "reset TX FIFO pointer", 0},
-    {"S2", "S", "reset RX FIFO pointer", 0},
-    {"RI", "RI", "read ID (4 bytes)", 8},
-    {"RH", "RH", "read ID (8 bytes)", 16},
-    {"WF", "WF", "write TX FIFO", 0},
-    {"RF", "RF", "read RX FIFO", 0},
-}};
-
-bool IsHexText(const Bytes& b, size_t from, size_t count) {
-  for (size_t i = from; i < from + count; ++i) {
-    if (DigitValue(static_cast<char>(b[i])) < 0) return false;
-  }
-  return true;
+  int32_t bits = 0;
+  Insert(f.runs, -1, [&](const BitRun&) -> int32_t& { return bits; }, TopBits::Own);
+  return bits;
 }
 
 void DecodeReply(Exchange& e) {
-  const Bytes& r = e.reply;
   if (e.kind == ReplyKind::Discarded) return;
   // A read's value is what came back; a write's stays what it sent.
   if (e.replyDigits > 0) e.value.clear();
-  if (r.empty()) {
-    e.kind = ReplyKind::Timeout;
-  } else if (r.size() >= 2 && r[0] == '$' && r[1] == kNak) {
-    e.kind = ReplyKind::Nak;
-  } else if (e.replyDigits == 0) {
-    const bool ack = r.size() == 3 && r[0] == '$' && r[1] == BoardProtocol::kAck;
-    e.kind = ack ? ReplyKind::Ack : ReplyKind::Bad;
-  } else if (r.size() == e.replyDigits + 2 && r[0] == '$' && r.back() == '\r' &&
-             IsHexText(r, 1, e.replyDigits)) {
-    e.kind = ReplyKind::Data;
-    const std::string_view digits(reinterpret_cast<const char*>(r.data()) + 1, e.replyDigits);
-    e.value = *HexValue(digits);
-  } else {
-    e.kind = ReplyKind::Bad;
+  switch (ParseReply(e.reply, e.replyDigits)) {
+    case ReplyForm::None:
+      e.kind = ReplyKind::Timeout;
+      break;
+    case ReplyForm::Nak:
+      e.kind = ReplyKind::Nak;
+      break;
+    case ReplyForm::Ack:
+      e.kind = ReplyKind::Ack;
+      break;
+    case ReplyForm::Data: {
+      e.kind = ReplyKind::Data;
+      const std::string_view digits(reinterpret_cast<const char*>(e.reply.data()) + 1,
+                                    e.replyDigits);
+      e.value = *HexDigitsText(digits);
+      break;
+    }
+    case ReplyForm::Bad:
+      e.kind = ReplyKind::Bad;
+      break;
   }
 }
 
@@ -170,91 +120,48 @@ ExchangeUpdate ExchangeDecoder::Add(microseconds at, TraceDirection direction, c
 }
 
 void ExchangeDecoder::DecodeFrame(Exchange& e) {
-  const Bytes& f = e.frame;
   e.action = "unknown frame";
-  if (f.size() < 3 || f.front() != '$' || f.back() != '\r') return;
-  const std::string_view body(reinterpret_cast<const char*>(f.data()) + 1, f.size() - 2);
-  for (const PlainFrame& p : kPlainFrames) {
-    if (body == p.body) {
-      e.command = p.command;
-      e.action = p.action;
-      e.replyDigits = p.replyDigits;
-      return;
-    }
+  const ParsedFrame f = ParseFrame(e.frame);
+  if (f.kind == nullptr) return;
+  e.command = f.kind->command;
+  if (f.address) {
+    DecodeRegister(e, f);
+    return;
   }
-  const std::string_view two = body.substr(0, 2);
-  if (body.size() == 2 && body[0] == 'D' && DigitValue(body[1]) >= 0) {
-    e.command = "D";
-    e.action = "set device ID " + Decimal(DigitValue(body[1]));
-  } else if (body[0] == 'F' && body.size() >= 2) {
-    e.command = "F";
-    const int p = DigitValue(body[1]);
-    const auto data = HexValue(body.substr(2));
-    if (p >= 1 && p <= 4 && body.size() == 34 && data) {
-      e.value = *data;
-      e.action = "write FIFO packet " + Decimal(p) + " = " + e.value;
-    } else if (p >= 5 && p <= 8 && body.size() == 2) {
-      e.replyDigits = 32;
-      e.action = "read FIFO packet " + Decimal(p);
-    }
-  } else if (two == "WS") {
-    e.command = "WS";
-    const auto s = body.size() == 4 ? Digits(body, 2, 2) : std::nullopt;
-    if (!s) return;
-    const Command* strobe = StrobeCommand(*s);
-    e.action = "strobe " + (strobe ? std::string(strobe->caption) : Decimal(*s));
-  } else if (two == "WI" || two == "WH") {
-    e.command = std::string(two);
-    const auto data = HexValue(body.substr(2));
-    if (!data || body.size() % 2 != 0 || body.size() == 2) return;
-    e.value = *data;
-    e.action = "write ID = " + e.value;
-  } else if (two == "WC" || two == "RC" || two == "WB" || two == "RB") {
-    e.command = std::string(two);
-    DecodeRegisterFrame(e, body.substr(2));
+  if (!f.complete) return;
+  e.replyDigits = f.replyDigits;
+  if (!f.data.empty()) e.value = *HexDigitsText(f.data);
+  std::string action(f.kind->words);
+  if (f.kind->id == FrameId::Strobe) {
+    const Command* strobe = StrobeCommand(*f.number);
+    action += " " + (strobe ? std::string(strobe->caption) : Decimal(*f.number));
+  } else if (f.number) {
+    action += " " + Decimal(*f.number);
   }
+  if (!e.value.empty()) action += " = " + e.value;
+  e.action = action;
 }
 
-void ExchangeDecoder::DecodeRegisterFrame(Exchange& e, std::string_view fields) {
-  const auto a = Digits(fields, 0, 2);
-  if (!a) return;
+void ExchangeDecoder::DecodeRegister(Exchange& e, const ParsedFrame& f) {
   // The register behind the address: a page window shows the page last selected.
   const RegisterDesc* r = nullptr;
   for (const PageGroup& g : kPageGroups) {
     const auto& page = page_[static_cast<size_t>(g.group)];
-    if (PageWindowOf(g.group).number == *a && page) r = FindRegister(g.group, *page);
+    if (PageWindowOf(g.group).number == *f.address && page) r = FindRegister(g.group, *page);
   }
-  if (!r) r = FindRegister(Group::Main, *a);
+  if (!r) r = FindRegister(Group::Main, *f.address);
   if (r && r->kind == RowKind::IdFifo) r = nullptr;
-  e.reg = r ? RegisterId(*r) : Hex(*a, 2);
+  e.reg = r ? RegisterId(*r) : Hex(*f.address, 2);
+  if (!f.complete) return;
   const std::string name = r ? r->listCaption : "[" + e.reg + "]";
-
-  if (e.command == "WC" || e.command == "RC") {
-    const bool write = e.command == "WC";
-    if (fields.size() != (write ? 6u : 2u)) return;
-    if (!write) {
-      e.replyDigits = 4;
-      e.action = "read " + name;
-      return;
-    }
-    const int32_t v = *Digits(fields, 2, 4);
-    e.value = "0x" + Hex(v, 4);
-    e.action = "write " + name + " = " + e.value;
-    DecodeSelect(e, v);
+  e.replyDigits = f.replyDigits;
+  if (f.kind->args == FrameArgs::Address || f.kind->args == FrameArgs::AddressCount) {
+    e.action = std::string(f.kind->words) + " " + name;
     return;
   }
-  const auto n = Digits(fields, 2, 2);
-  if (!n) return;
-  if (e.command == "RB") {
-    if (fields.size() != 4) return;
-    e.replyDigits = 2 * static_cast<size_t>(*n);
-    e.action = "read " + name;
-    return;
-  }
-  const auto data = HexValue(fields.substr(4));
-  if (!data || fields.size() != 4 + 2 * static_cast<size_t>(*n)) return;
-  e.value = *data;
-  e.action = "write " + name + " = " + e.value;
+  e.value = f.word ? "0x" + Hex(*f.word, 4) : *HexDigitsText(f.data);
+  e.action = std::string(f.kind->words) + " " + name + " = " + e.value;
+  if (f.word) DecodeSelect(e, *f.word);
 }
 
 // A write to the register holding the page selects. When it changes nothing but the
@@ -270,7 +177,8 @@ void ExchangeDecoder::DecodeSelect(Exchange& e, int32_t value) {
     isSelect = true;
     const int32_t mask = FieldMask(sel.field);
     selectBits |= mask;
-    const int page = (value & mask & 0xFFFF) >> sel.field.lo;
+    const auto page =
+        static_cast<int>(Extract(sel.field.runs, [&](const BitRun&) { return value & 0xFFFF; }));
     auto& current = page_[static_cast<size_t>(g.group)];
     const std::string named = std::string(g.name) + " " + Decimal(page);
     all += (all.empty() ? "" : ", ") + named;

@@ -56,7 +56,7 @@ class ExchangeDecoder {
 
  private:
   void DecodeFrame(Exchange& e);
-  void DecodeRegisterFrame(Exchange& e, std::string_view fields);
+  void DecodeRegister(Exchange& e, const ParsedFrame& f);
   void DecodeSelect(Exchange& e, int32_t value);
 
   Exchange open_;  // the last frame, which may get more reply bytes

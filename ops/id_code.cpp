@@ -4,11 +4,6 @@
 #include "ops/operations.h"
 
 namespace rfreg {
-namespace {
-
-constexpr char kIdLength[] = "Combo_Code_2";  // IDL: 0..3 = 2, 4, 6, 8 bytes
-
-}  // namespace
 
 void Operations::DoWriteId() {
   panel_.ClearLog();
@@ -18,7 +13,8 @@ void Operations::DoWriteId() {
     const int box = static_cast<int>(b.size() - 1 - i);
     b[i] = static_cast<uint8_t>(AHex(panel_.Get(BoxName(IdFifoRow().bytes.boxes, box)).text));
   }
-  const int length = panel_.Get(kIdLength).option;
+  // IDL: 0..3 = 2, 4, 6, 8 bytes
+  const int length = panel_.Get(ControlName(FieldByName("PA0E", "IDL").field)).option;
   bool ok = true;
   if (length == 3) ok = protocol_.WriteIdBytes(std::span(b).first(8));
   if (length == 2) ok = protocol_.WriteIdBytes(std::span(b).first(6));
@@ -36,7 +32,8 @@ void Operations::DoWriteId() {
 void Operations::DoReadId() {
   panel_.ClearLog();
   if (!Guard()) return;
-  const int length = panel_.Get(kIdLength).option;
+  // IDL: 0..3 = 2, 4, 6, 8 bytes
+  const int length = panel_.Get(ControlName(FieldByName("PA0E", "IDL").field)).option;
   bool ok = true;
   if (length == 3 || length == 2) ok = protocol_.ReadId8();
   if (ok) ok = protocol_.ReadId4();

@@ -10,29 +10,45 @@
 namespace rfreg {
 namespace {
 
-constexpr uint8_t kModeControl = 0x0F;
-constexpr uint8_t kCalibration = 0x0E;
-constexpr int kFbcBox = 1, kVbcBox = 2, kVccBox = 11, kRsscBox = 12;
+// The calibration enables of the mode control register, and where the results are.
+const FieldDesc& ModeField(std::string_view name) {
+  return FieldByName("0F", name).field;
+}
+const RegisterDesc& ModeControl() {
+  return FieldByName("0F", "FBC").reg;
+}
+const RegisterDesc& Calibration() {
+  return *FindRegisterById("0E");
+}
+// The main registers the synthesizer's integer and fractional part go to.
+int FrequencyRegister(const char* box) {
+  return FieldByControl(box).reg.number;
+}
 
 // The VCO bank is calibrated at three points of the 470-510 MHz band.
 constexpr std::array<const char*, 3> kBandPoints = {"475.001", "490.001", "505.001"};
 constexpr double kBandLow = 470.001, kBandHigh = 510.001;
 
-int Bit(int32_t v, int bit) {
-  return (v >> bit) & 1;
+// A field's value in a register value read back.
+int Bits(const std::vector<BitRun>& runs, int32_t v) {
+  return static_cast<int>(Extract(runs, [&](const BitRun&) { return v; }));
 }
-std::string BitText(int32_t v, int bit) {
-  return Bit(v, bit) ? "1" : "0";
+int Status(std::string_view registerId, std::string_view name, int32_t v) {
+  const BitRun& run = StatusFieldByName(registerId, name).bits;
+  return static_cast<int>(Extract(std::span(&run, 1), [&](const BitRun&) { return v; }));
+}
+std::string BitText(int32_t v, std::string_view name) {
+  return Bits(ModeField(name).runs, v) ? "1" : "0";
 }
 
 }  // namespace
 
 void Operations::SetModeChecks(bool fbc, bool vbc, bool vcc, bool rssc) {
-  const std::array<std::pair<int, bool>, 4> boxes{
-      {{kFbcBox, fbc}, {kVbcBox, vbc}, {kVccBox, vcc}, {kRsscBox, rssc}}};
+  const std::array<std::pair<std::string_view, bool>, 4> boxes{
+      {{"FBC", fbc}, {"VBC", vbc}, {"VCC", vcc}, {"RSSC", rssc}}};
   int reg = -1;
-  for (const auto& [index, checked] : boxes) {
-    const int id = Control("Check_Mode_" + std::to_string(index));
+  for (const auto& [name, checked] : boxes) {
+    const int id = Control(ControlName(ModeField(name)));
     panel_.SetChecked(id, checked);
     reg = panel_.At(id).reg;
   }
@@ -95,7 +111,7 @@ void Operations::DoInitRF() {
 
   auto readMode = [&] {
     proto.RegReadValue = 0;
-    if (Note(proto.ReadCtrlReg(kModeControl))) return true;
+    if (Note(proto.ReadCtrlReg(static_cast<uint8_t>(ModeControl().number)))) return true;
     panel_.SetStatus("Read Control Register Fail");
     return false;
   };
@@ -119,12 +135,12 @@ void Operations::DoInitRF() {
   const std::string firstCalibration = "IF filter, VCO current and RSSI calibration";
   host_.SetProgressStep(firstCalibration);
   SetModeChecks(true, false, true, true);
-  writeRegisters({kModeControl});
+  writeRegisters({ModeControl().number});
   DelaySeconds(0.01);
   if (stepFailed() || !readMode()) return calibrationFailed(firstCalibration);
-  CalResults[0] = BitText(proto.RegReadValue, 1);
-  CalResults[1] = BitText(proto.RegReadValue, 11);
-  CalResults[2] = BitText(proto.RegReadValue, 12);
+  CalResults[0] = BitText(proto.RegReadValue, "FBC");
+  CalResults[1] = BitText(proto.RegReadValue, "VCC");
+  CalResults[2] = BitText(proto.RegReadValue, "RSSC");
 
   // VCO bank calibration, at the three band points or at the user's frequency.
   const std::string bankCalibration = "VCO bank calibration";
@@ -133,12 +149,14 @@ void Operations::DoInitRF() {
   std::array<int32_t, 3> vb{}, vbcf{};
   auto calibrateBank = [&](size_t k, const std::string& frequency) {
     SetRfFrequencyText(frequency);
-    writeRegisters({0x01, 0x02, kModeControl});
+    writeRegisters({FrequencyRegister("Text_IP_0"), FrequencyRegister("Text_FP_0"),
+                    ModeControl().number});
     if (stepFailed()) return;
     DelaySeconds(0.01);
-    Note(proto.ReadCtrlReg(kCalibration));  // a failed read leaves the previous value
-    vb[k] = (proto.RegReadValue >> 5) & 7;
-    vbcf[k] = Bit(proto.RegReadValue, 8);
+    // A failed read leaves the previous value.
+    Note(proto.ReadCtrlReg(static_cast<uint8_t>(Calibration().number)));
+    vb[k] = Status("0E", "VB", proto.RegReadValue);
+    vbcf[k] = Status("0E", "VBCF", proto.RegReadValue);
   };
   if (f >= kBandLow && f <= kBandHigh) {
     for (size_t k = 0; k < kBandPoints.size() && !stepFailed(); ++k) {
@@ -150,38 +168,43 @@ void Operations::DoInitRF() {
   if (stepFailed()) return calibrationFailed(bankCalibration);
   host_.SetProgress(100);
   if (!readMode()) return calibrationFailed(bankCalibration);
-  CalResults[3] = BitText(proto.RegReadValue, 2);
+  CalResults[3] = BitText(proto.RegReadValue, "VBC");
 
   SetModeChecks(false, false, false, false);
   SetRfFrequencyText(savedFrequency);
-  writeRegisters({0x01, 0x02});
+  writeRegisters({FrequencyRegister("Text_IP_0"), FrequencyRegister("Text_FP_0")});
   if (stepFailed()) return calibrationFailed("Restoring the RF frequency");
   DelaySeconds(0.1);
   endRunning();
   Display_Status("initial completed");
 
-  Note(proto.ReadCtrlReg(kCalibration));
-  const int fb = proto.RegReadValue & 0x0F;
-  const int fbcf = Bit(proto.RegReadValue, 4);
+  Note(proto.ReadCtrlReg(static_cast<uint8_t>(Calibration().number)));
+  const int fb = Status("0E", "FB", proto.RegReadValue);
+  const int fbcf = Status("0E", "FBCF", proto.RegReadValue);
 
-  // The VCO current and RSSI results are read out through Page A 10 and 3, with
-  // bits 15:12 of 0x05 choosing what the chip shows there.
+  // The VCO current and RSSI results are read out through Page A pages, with the
+  // read-out select choosing what the chip shows there: the page's own number.
   const RegisterDesc& readOutSelect = *putBack.Registers().front();
-  auto readOut = [&](int32_t select, int page) {
-    const auto& main = panel_.image.MainReg;
-    panel_.SetRegister(readOutSelect, (main[kReadOutSelect] & 0x0FFF) | select);
-    Note(proto.WriteCtrlReg(kReadOutSelect, main[kReadOutSelect]));
-    Note(proto.WriteCtrlReg(0x06, main[0x06]));
-    panel_.MarkReadRow(1, page);
-    DoReadRow(1, page);
+  const RegisterDesc& rCounter = FieldByControl("Text_PLL6_12").reg;
+  auto readOut = [&](const char* registerId) {
+    const RegisterDesc& page = *FindRegisterById(registerId);
+    int32_t select = RegisterCell(panel_.image, readOutSelect);
+    Insert(std::span(&kReadOutSelect, 1), page.number,
+           [&](const BitRun&) -> int32_t& { return select; });
+    panel_.SetRegister(readOutSelect, select);
+    Note(proto.WriteCtrlReg(static_cast<uint8_t>(readOutSelect.number), select));
+    Note(proto.WriteCtrlReg(static_cast<uint8_t>(rCounter.number),
+                            RegisterCell(panel_.image, rCounter)));
+    panel_.MarkReadRow(static_cast<int>(page.group), page.number);
+    DoReadRow(static_cast<int>(page.group), page.number);
     return proto.RegReadValue;
   };
-  const int32_t vcbValue = readOut(0xA000, 10);
-  const int vcb = vcbValue & 0x0F;
-  const int vccf = Bit(vcbValue, 4);
-  const int32_t rfi = readOut(0x3000, 3);
-  const int rlm = rfi & 0xFF;
-  const int rhm = (rfi >> 8) & 0xFF;
+  const int32_t vcbValue = readOut("PA0A");
+  const int vcb = Status("PA0A", "VCB", vcbValue);
+  const int vccf = Status("PA0A", "VCCF", vcbValue);
+  const int32_t rfi = readOut("PA03");
+  const int rlm = Status("PA03", "RLM", rfi);
+  const int rhm = Status("PA03", "RHM", rfi);
   if (stepFailed()) return calibrationFailed("Reading the calibration results");
 
   Display_Status(std::string(fbcf ? "FB Cal. Fail" : "FB Cal. OK") + ",FB=" + std::to_string(fb));

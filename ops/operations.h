@@ -122,8 +122,8 @@ class Operations {
   template <class Fn>
   void Gated(Fn&& fn);
 
-  // Bits 15:12 of this register choose what the chip shows in Page A 10 and 3.
-  static constexpr int kReadOutSelect = 0x05;
+  // Bits 15:12 of PLL V choose what the chip shows in Page A 10 (VCB) and 3 (RSSI).
+  static constexpr BitRun kReadOutSelect{15, 12, "05"};
 
   // The operations themselves, without the busy gate, so that Load All and Init. RF
   // can run them as steps.

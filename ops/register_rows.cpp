@@ -80,19 +80,16 @@ const RegisterDesc& Operations::PageSelectRegister() {
 }
 
 std::vector<const RegisterDesc*> Operations::PutBackRegisters() {
-  return {FindRegister(Group::Main, kReadOutSelect), &PageSelectRegister(),
+  return {FindRegisterById(kReadOutSelect.cell), &PageSelectRegister(),
           &PageWindowOf(Group::PageA), &PageWindowOf(Group::PageB)};
 }
 
 bool Operations::SelectPage(Group pages, int page) {
   const FieldRef select = FieldByControl(PageWindowOf(pages).window.select);
-  const int32_t cell = RegisterCell(panel_.image, select.reg);
+  int32_t cell = RegisterCell(panel_.image, select.reg);
   // A select field at the top of its register owns every bit above it too.
-  const int32_t fieldBits = select.field.hi == 15
-                                ? ~((int32_t{1} << select.field.lo) - 1)
-                                : ((int32_t{1} << (select.field.hi - select.field.lo + 1)) - 1)
-                                      << select.field.lo;
-  panel_.SetRegister(select.reg, (cell & ~fieldBits) | (page << select.field.lo));
+  Insert(select.field.runs, page, [&](const BitRun&) -> int32_t& { return cell; }, TopBits::Own);
+  panel_.SetRegister(select.reg, cell);
   return DoWriteRegister(select.reg.number);
 }
 

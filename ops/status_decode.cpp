@@ -12,9 +12,7 @@ std::span<const StatusField> StatusFields(Group group, int number) {
 }
 
 int64_t FieldValue(const StatusField& f, int32_t value) {
-  const int64_t v = static_cast<int64_t>(value) & 0xFFFF;
-  const int64_t mask = ((int64_t{1} << (f.hi - f.lo + 1)) - 1) << f.lo;
-  return (v & mask) >> f.lo;
+  return Extract(std::span(&f.bits, 1), [&](const BitRun&) { return value & 0xFFFF; });
 }
 
 std::string FieldBits(const StatusField& f, int64_t field) {

@@ -31,6 +31,13 @@ int64_t ToIntegerOrZero(double v, int64_t lo, int64_t hi) {
 
 // The number a counter label shows. The labels are written by LabelNumber, whose
 // very large or small results carry an exponent, so the exponent is read too.
+// A field's bits in the register image, as the chip has them.
+int64_t ImageBits(const Panel& panel, const char* control, TopBits top = TopBits::Masked) {
+  const FieldRef f = FieldByControl(control);
+  return Extract(f.field.runs, [&](const BitRun&) { return RegisterCell(panel.image, f.reg); },
+                 top);
+}
+
 double LabelValue(const Panel& panel, const std::string& label) {
   const std::string& text = panel.Label(label);
   if (auto n = ParseNumber(text)) return *n;
@@ -122,15 +129,13 @@ void CalcSynthesizer(Panel& panel) {
 
 void ShowTxDeviation(Panel& panel) {
   const double fx = Frequency(panel, "crystal_freq_0") * 1e6;
-  const int32_t txI = panel.image.PageAReg[0];
-  const int fd = txI & 0xFF;
-  const int fdp = (txI & 0x700) / 256;
-  const int32_t pll6 = panel.image.MainReg[0x06];
+  const auto fd = static_cast<int>(ImageBits(panel, "Text_Page0_0"));
+  const auto fdp = static_cast<int>(ImageBits(panel, "Text_Page0_8"));
   int64_t r = 0;
   if (panel.Get("Check_PLL4_14").checked) {
-    r = (pll6 & 0xFFF) + 1;
+    r = ImageBits(panel, "Text_PLL6_0") + 1;  // RIC
   } else {
-    r = static_cast<int64_t>(pll6 & ~0xFFF) / 4096 + 1;
+    r = ImageBits(panel, "Text_PLL6_12", TopBits::Own) + 1;  // RFC
   }
   if (r == 0) return;
   const double deviation =

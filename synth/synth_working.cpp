@@ -41,9 +41,7 @@ struct RegisterField {
   const FieldDesc* field;
 
   int64_t Bits(const RegisterImage& image) const {
-    const auto cell = static_cast<uint32_t>(RegisterCell(image, *reg));
-    const int width = field->hi - field->lo + 1;
-    return static_cast<int64_t>((cell >> field->lo) & ((uint32_t{1} << width) - 1));
+    return Extract(field->runs, [&](const BitRun&) { return RegisterCell(image, *reg); });
   }
   int64_t Max() const { return FieldMax(*field); }
   // "IP[8:0]": the name label up to its first blank.

@@ -17,11 +17,15 @@ using Decode = DefaultsPanel;
 int64_t CoveredBits(const RegisterDesc& r) {
   int64_t mask = 0;
   for (const FieldDesc& f : r.fields) {
-    for (int b = f.lo; b <= f.hi; ++b) mask |= int64_t{1} << b;
-    if (f.split == Split::Eth || f.split == Split::Pml) mask |= 0x8000;
-    if (f.split == Split::Idl) mask |= 0x4000;
+    for (const BitRun& run : f.runs) {
+      if (run.Own()) mask |= RunMask(run);
+    }
   }
-  if (r.hook == RegHook::Syn) mask |= 0xF000;
+  for (const FieldDesc* f : FieldsReaching(r)) {
+    for (const BitRun& run : f->runs) {
+      if (run.cell == RegisterId(r)) mask |= RunMask(run);
+    }
+  }
   return mask;
 }
 

@@ -28,10 +28,22 @@ const FieldDesc& Field(std::string_view id, const std::string& control) {
 
 // Register bits a field occupies, split parts included (MRCT: only the WCAL part).
 uint32_t FieldBits(const FieldDesc& f) {
-  uint32_t bits = ((1u << (f.hi - f.lo + 1)) - 1u) << f.lo;
-  if (f.split == Split::Eth || f.split == Split::Pml) bits |= 1u << 15;
-  if (f.split == Split::Idl) bits |= 1u << 14;
+  uint32_t bits = 0;
+  for (const BitRun& run : f.runs) {
+    if (run.Own()) bits |= static_cast<uint32_t>(RunMask(run));
+  }
   return bits;
+}
+
+// "PB05 15:12, 10:5": every run of a field, its cell named when it is another register's.
+std::string RunsText(const FieldDesc& f) {
+  std::string out;
+  for (const BitRun& run : f.runs) {
+    if (!out.empty()) out += ", ";
+    if (!run.Own()) out += std::string(run.cell) + " ";
+    out += std::to_string(run.hi) + ":" + std::to_string(run.lo);
+  }
+  return out;
 }
 
 TEST(RegisterTable, SlotsCaptionsAndMarkersInListOrder) {
@@ -252,32 +264,31 @@ TEST(RegisterTable, FieldSpotChecks) {
     const char* label2;
     const char* bitLabel;
     int hi, lo, max;
-    Split split;
+    const char* runs;
   };
   const std::vector<Case> cases = {
-      {"00", "Text_SDR", "SDR[6:0] - Data rate divider", "", "b[15:9]", 15, 9, 127, Split::None},
+      {"00", "Text_SDR", "SDR[6:0] - Data rate divider", "", "b[15:9]", 15, 9, 127, "15:9"},
       {"00", "Combo_SystemClock_8", "GRS - Reference clock selection",
-       "for the internal CLK  generator", "b[8]", 8, 8, 1, Split::None},
+       "for the internal CLK  generator", "b[8]", 8, 8, 1, "8:8"},
       {"01", "Combo_PLL1_11", "CHF[1:0] - Charge pump currect setting",
-       "for fractional-N sythesizer", "b[12:11]", 12, 11, 3, Split::None},
-      {"07", "Combo_Crystal_7", "PGBS[4:0] - Page select for the 0x9h register", "", "b[11:7]", 11,
-       7, 15, Split::None},
-      {"0A", "Combo_RX1_7", "ETH[2:0] -ID code error Bit", "", "b[15][8:7]", 8, 7, 7, Split::Eth},
+       "for fractional-N sythesizer", "b[12:11]", 12, 11, 3, "12:11"},
+      {"07", "Combo_Crystal_7", "PGBS[4:0] - Page select for the 0x9h register", "", "b[11:7]", 11, 7, 15, "11:7"},
+      {"0A", "Combo_RX1_7", "ETH[2:0] -ID code error Bit", "", "b[15][8:7]", 8, 7, 7, "15:15, 8:7"},
       {"0E", "Combo_Calibration_0", "MFB[3:0] - IF filter manual settong", "", "b[3:0]", 3, 0, 15,
-       Split::None},
-      {"0F", "Check_Mode_9", "WWSE -", "", "b[9]", 9, 9, 1, Split::None},
+       "3:0"},
+      {"0F", "Check_Mode_9", "WWSE -", "", "b[9]", 9, 9, 1, "9:9"},
       {"PA00", "Text_Page0_8", "FDP2:0] - Frequency deviation exponential coefficient setting", "",
-       "b[10:8]", 10, 8, 7, Split::None},
+       "b[10:8]", 10, 8, 7, "10:8"},
       {"PA0B", "Text_Page11_8", "FPL[3:0] - VCO calibration fractional part of",
-       "low boundary channel group", "b[11:8]", 11, 8, 15, Split::None},
-      {"PA0E", "Combo_Code_0", "PML[2:0] - Preamble Length", "", "b[15][1:0]", 1, 0, 7, Split::Pml},
-      {"PA0E", "Combo_Code_2", "IDL[1:0] - ID code Length", "", "b[14][2]", 2, 2, 3, Split::Idl},
+       "low boundary channel group", "b[11:8]", 11, 8, 15, "11:8"},
+      {"PA0E", "Combo_Code_0", "PML[2:0] - Preamble Length", "", "b[15][1:0]", 1, 0, 7, "15:15, 1:0"},
+      {"PA0E", "Combo_Code_2", "IDL[1:0] - ID code Length", "", "b[14][2]", 2, 2, 3, "14:14, 2:2"},
       {"PA0F", "Text_Page15_5", "MRCT[9:0] - RC timer manual value (with PageB SYN)", "", "b[10:5]",
-       10, 5, 1023, Split::Mrct},
-      {"PB05", "Combo_PagePB5_3", "RNUM[12:10]", "", "b[3:5]", 5, 3, 7, Split::None},
+       10, 5, 1023, "PB05 15:12, 10:5"},
+      {"PB05", "Combo_PagePB5_3", "RNUM[12:10]", "", "b[3:5]", 5, 3, 7, "5:3"},
       {"PB0B", "Text_PagePB11_0", "TX_PACKET(16 bits ) MSB->LSB", "", "b[15:0]", 15, 0, 65535,
-       Split::None},
-      {"PB0E", "Text_PagePB14_16", "Long_Button", "", "b[23:16]", 23, 16, 255, Split::None},
+       "15:0"},
+      {"PB0E", "Text_PagePB14_16", "Long_Button", "", "b[23:16]", 23, 16, 255, "23:16"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
@@ -288,7 +299,7 @@ TEST(RegisterTable, FieldSpotChecks) {
     EXPECT_EQ(f.hi, c.hi);
     EXPECT_EQ(f.lo, c.lo);
     EXPECT_EQ(FieldMax(f), c.max);
-    EXPECT_EQ(f.split, c.split);
+    EXPECT_EQ(RunsText(f), c.runs);
   }
   EXPECT_EQ(Field("00", "Text_SDR").index, -1);
   EXPECT_EQ(Field("00", "Text_GRC").def, 4);
@@ -382,9 +393,11 @@ TEST(RegisterTable, EditingRuleData) {
   EXPECT_EQ(hooks, (std::map<std::string, RegHook>{{"01", RegHook::PllI},
                                                    {"PA00", RegHook::TxI},
                                                    {"PA0D", RegHook::Fifo},
-                                                   {"PA0F", RegHook::Wcal},
-                                                   {"PB05", RegHook::Syn},
                                                    {"PB0E", RegHook::BtnCmd}}));
+  // MRCT reaches from WCAL into SYN through its bit runs, not through hooks.
+  EXPECT_EQ(RegistersReached(Reg("PA0F")), (std::vector<const RegisterDesc*>{&Reg("PB05")}));
+  ASSERT_EQ(FieldsReaching(Reg("PB05")).size(), 1u);
+  EXPECT_EQ(ControlName(*FieldsReaching(Reg("PB05")).front()), "Text_Page15_5");
   EXPECT_EQ(changeOnly, (std::set<std::string>{"PA09", "PB07", "PB08", "PB0D"}));
 
   using Names = std::vector<std::string>;
