@@ -136,38 +136,48 @@ int ValueDigits(const RegisterDesc& r) {
   return r.hook == RegHook::BtnCmd ? 6 : 4;
 }
 
-const std::vector<const FieldDesc*>& FieldsReaching(const RegisterDesc& r) {
-  static const auto reaching = [] {
-    std::map<int, std::vector<const FieldDesc*>> bySlot;
+namespace {
+
+// Fields with bits in another register than their own (MRCT's high part), both ways
+// round, by slot: found in one walk over the table.
+struct CrossRegisterIndex {
+  std::map<int, std::vector<const FieldDesc*>> reaching;   // by the register reached
+  std::map<int, std::vector<const RegisterDesc*>> reached;  // by the field's register
+};
+
+const CrossRegisterIndex& CrossRegister() {
+  static const CrossRegisterIndex index = [] {
+    CrossRegisterIndex built;
     for (const RegisterDesc& own : RegisterTable()) {
       for (const FieldDesc& f : own.fields) {
         for (const BitRun& run : f.runs) {
-          if (!run.Own()) bySlot[FindRegisterById(run.cell)->slot].push_back(&f);
+          if (run.Own()) continue;
+          const RegisterDesc* other = FindRegisterById(run.cell);
+          built.reaching[other->slot].push_back(&f);
+          built.reached[own.slot].push_back(other);
         }
       }
     }
-    return bySlot;
+    return built;
   }();
-  static const std::vector<const FieldDesc*> none;
-  const auto it = reaching.find(r.slot);
-  return it == reaching.end() ? none : it->second;
+  return index;
+}
+
+template <class T>
+const std::vector<T>& AtSlot(const std::map<int, std::vector<T>>& bySlot, int slot) {
+  static const std::vector<T> none;
+  const auto it = bySlot.find(slot);
+  return it == bySlot.end() ? none : it->second;
+}
+
+}  // namespace
+
+const std::vector<const FieldDesc*>& FieldsReaching(const RegisterDesc& r) {
+  return AtSlot(CrossRegister().reaching, r.slot);
 }
 
 const std::vector<const RegisterDesc*>& RegistersReached(const RegisterDesc& r) {
-  static const auto reached = [] {
-    std::map<int, std::vector<const RegisterDesc*>> bySlot;
-    for (const RegisterDesc& own : RegisterTable()) {
-      for (const FieldDesc& f : own.fields) {
-        for (const BitRun& run : f.runs) {
-          if (!run.Own()) bySlot[own.slot].push_back(FindRegisterById(run.cell));
-        }
-      }
-    }
-    return bySlot;
-  }();
-  static const std::vector<const RegisterDesc*> none;
-  const auto it = reached.find(r.slot);
-  return it == reached.end() ? none : it->second;
+  return AtSlot(CrossRegister().reached, r.slot);
 }
 
 FieldRef FieldByControl(std::string_view control) {
