@@ -17,6 +17,7 @@
 #include "model/host.h"
 #include "model/startup.h"
 #include "synth/synth.h"
+#include "tests/support/file_bytes.h"
 
 namespace rfreg {
 
@@ -42,15 +43,9 @@ class StartedPanel : public ::testing::Test {
   void Text(const std::string& name, const std::string& text) { panel.SetText(Id(name), text); }
   const std::string& TextOf(const std::string& name) const { return panel.Get(name).text; }
 
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  static std::string Slurp(const std::string& path) { return FileBytes(path); }
   static void Spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    PutFileBytes(path, bytes);
   }
   // Names in the scratch folder, to see that no temporary file stays behind.
   std::vector<std::string> Entries() const {

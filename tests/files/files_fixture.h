@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/file_bytes.h"
+
 namespace rfreg {
 
 class ScratchFolder : public ::testing::Test {
@@ -25,15 +27,9 @@ class ScratchFolder : public ::testing::Test {
     std::filesystem::remove_all(dir, ec);
   }
   std::string Path(const std::string& name) const { return (dir / name).string(); }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  static std::string Slurp(const std::string& path) { return FileBytes(path); }
   static void Spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    PutFileBytes(path, bytes);
   }
   size_t EntryCount() const {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
