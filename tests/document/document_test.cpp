@@ -96,6 +96,13 @@ TEST_F(DocumentTest, WorkingTextFollowsBoxesRegistersAndUndo) {
   EXPECT_EQ(p.Label("lbl_SynthFreq_0"), "433.200000");
   EXPECT_EQ(p.Label("lbl_SynthError_0"), "-720000");
 
+  // The integer-N column's divider: R = RIC + 1 = 4 divides the 12 MHz crystal.
+  Type(d, "Text_PLL6_0", "3");
+  EXPECT_EQ(p.Label("lbl_SynthFreq_1"), "108.000000");
+  EXPECT_EQ(p.Label("lbl_SynthStep_1"), "3000000");
+
+  ASSERT_TRUE(d.history().Undo());
+  EXPECT_EQ(p.Label("lbl_SynthFreq_1"), "432.000000");
   ASSERT_TRUE(d.history().Undo());
   EXPECT_EQ(p.Label("lbl_SynthFreq_0"), "433.919922");
   ASSERT_TRUE(d.history().Undo());
