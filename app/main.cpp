@@ -8,12 +8,11 @@
 #include <memory>
 #include <utility>
 
+#include "document/document.h"
 #include "link/open_link.h"
 #include "link/ports.h"
-#include "model/startup.h"
 #include "rfreg/version.h"
 #include "sim/pty_server.h"
-#include "synth/synth.h"
 #include "ui/main_window.h"
 #include "ui/screenshots.h"
 
@@ -159,10 +158,8 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  rfreg::Panel panel;
-  rfreg::AttachCalculator(panel);
-  rfreg::StartUp(panel);
-  rfreg::ui::MainWindow window(panel, {std::move(ports), &OpenBoardLink});
+  rfreg::Document document;
+  rfreg::ui::MainWindow window(document, {std::move(ports), &OpenBoardLink});
   window.show();
   // A file named at start opens as File > Open would open it, once the window shows.
   const QStringList files = parser.positionalArguments();

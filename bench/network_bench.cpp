@@ -16,10 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "link/open_link.h"
-#include "model/startup.h"
 #include "ops/operations.h"
-#include "synth/synth.h"
 #include "tests/support/ser2net_process.h"
 #include "tests/support/sim_process.h"
 
@@ -31,13 +30,9 @@ constexpr double kBaud = 57600;
 constexpr int kRuns = 5;
 
 struct Board {
-  rfreg::Panel panel;
+  rfreg::Document document;
   rfreg::QuietHost host;
-  rfreg::Operations ops{panel, host};
-  Board() {
-    rfreg::AttachCalculator(panel);
-    rfreg::StartUp(panel);
-  }
+  rfreg::Operations ops{document.panel(), host};
 };
 
 // Median of kRuns Load All runs as a ratio to the wire time of their bytes (10 bits

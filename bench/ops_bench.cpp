@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "link/qt_serial_link.h"
-#include "model/startup.h"
 #include "ops/operations.h"
-#include "synth/synth.h"
 #ifdef RFREG_BENCH_MONITOR
 #include "ui/link_monitor_model.h"
 #else
@@ -85,11 +84,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ops_bench: rfreg-sim did not start\n");
     return 2;
   }
-  rfreg::Panel panel;
-  rfreg::AttachCalculator(panel);
-  rfreg::StartUp(panel);
+  rfreg::Document document;
   rfreg::QuietHost host;
-  rfreg::Operations ops(panel, host);
+  rfreg::Operations ops(document.panel(), host);
   ops.AutoScan({sim.Path()}, rfreg::OpenQtSerialLink);
   if (!ops.link().DeviceFound) {
     std::fprintf(stderr, "ops_bench: no board on %s\n", sim.Path().c_str());

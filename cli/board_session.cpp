@@ -31,7 +31,7 @@ MsgResult CliHost::MessageBox(const std::string& text, const std::string& title,
 }
 
 BoardSession::BoardSession(const BoardArgs& args, std::ostream& messages)
-    : args_(args), messages_(messages), host_(messages), ops_(settings_.panel, host_) {
+    : args_(args), messages_(messages), host_(messages), ops_(settings_.panel(), host_) {
   ops_.protocol().SetStopRequest([] { return InterruptSignal() != 0; });
 }
 
@@ -86,10 +86,10 @@ void BoardSession::Release() {
 }
 
 void BoardSession::Print(std::ostream& out) const {
-  const std::string& log = settings_.panel.Log();
+  const std::string& log = settings_.panel().Log();
   out << log;
   if (!log.empty() && log.back() != '\n') out << "\n";
-  out << "status: " << settings_.panel.Status() << "\n";
+  out << "status: " << settings_.panel().Status() << "\n";
   out.flush();
 }
 

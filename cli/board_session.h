@@ -48,7 +48,7 @@ class BoardSession {
   void Print(std::ostream& out) const;
 
   Operations& ops() { return ops_; }
-  const Panel& panel() const { return settings_.panel; }
+  const Panel& panel() const { return settings_.panel(); }
 
  private:
   // In the order of their lifetimes: the simulated board and the trace file outlive
@@ -57,7 +57,7 @@ class BoardSession {
   std::ostream& messages_;
   std::unique_ptr<sim::Board> board_;
   std::ofstream trace_;
-  Settings settings_;
+  Document settings_;
   CliHost host_;
   Operations ops_;
 };

@@ -40,14 +40,14 @@ void AddExportCommand(CLI::App& app, Context& ctx) {
       Fail(ctx, "export: give FILE or --defaults");
       return;
     }
-    Settings settings;
+    Document settings;
     std::string error;
     if (!LoadSettings(settings, args->file, &error)) {
       Fail(ctx, error);
       return;
     }
     const std::string text =
-        ExportText(TakeSnapshot(settings.panel), *ExportFormatNamed(args->format));
+        ExportText(TakeSnapshot(settings.panel()), *ExportFormatNamed(args->format));
     if (args->output.empty()) {
       std::cout << text;
     } else if (!WriteFileAtomically(args->output, text, &error)) {

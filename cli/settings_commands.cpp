@@ -136,7 +136,7 @@ bool Save(Context& ctx, Panel& panel, const std::string& path) {
   return false;
 }
 
-bool Load(Context& ctx, Settings& settings, const std::string& path) {
+bool Load(Context& ctx, Document& settings, const std::string& path) {
   std::string error;
   if (LoadSettings(settings, path, &error)) return true;
   Fail(ctx, error);
@@ -151,8 +151,8 @@ void AddSettingsCommands(CLI::App& app, Context& ctx) {
   CLI::App* defaults = app.add_subcommand("defaults", "write the start-up settings as a .cfg file");
   defaults->add_option("-o,--output", args->output, "file to write")->required();
   defaults->callback([&ctx, args] {
-    Settings settings;
-    Save(ctx, settings.panel, args->output);
+    Document settings;
+    Save(ctx, settings.panel(), args->output);
   });
 
   CLI::App* show = app.add_subcommand(
@@ -160,12 +160,12 @@ void AddSettingsCommands(CLI::App& app, Context& ctx) {
   show->add_option("FILE", args->file, "settings file")->required();
   show->add_flag("--json", args->json, "print one JSON object");
   show->callback([&ctx, args] {
-    Settings settings;
+    Document settings;
     if (!Load(ctx, settings, args->file)) return;
     if (args->json) {
-      PrintJson(settings.panel);
+      PrintJson(settings.panel());
     } else {
-      PrintText(settings.panel);
+      PrintText(settings.panel());
     }
   });
 
@@ -190,16 +190,16 @@ void AddSettingsCommands(CLI::App& app, Context& ctx) {
       file = edits.front();
       edits.erase(edits.begin());
     }
-    Settings settings;
+    Document settings;
     if (!Load(ctx, settings, file)) return;
     for (const std::string& edit : edits) {
       std::string error;
-      if (!ApplyEdit(settings.panel, edit, &error)) {
+      if (!ApplyEdit(settings.panel(), edit, &error)) {
         Fail(ctx, error);
         return;
       }
     }
-    Save(ctx, settings.panel, args->output);
+    Save(ctx, settings.panel(), args->output);
   });
 
   CLI::App* diff =
@@ -208,10 +208,10 @@ void AddSettingsCommands(CLI::App& app, Context& ctx) {
   diff->add_option("B", args->other, "second settings file")->required();
   diff->add_flag("--json", args->json, "print the differences as one JSON object");
   diff->callback([&ctx, args] {
-    Settings a;
-    Settings b;
+    Document a;
+    Document b;
     if (!Load(ctx, a, args->file) || !Load(ctx, b, args->other)) return;
-    ctx.exitCode = PrintDiff(a.panel, b.panel, args->json);
+    ctx.exitCode = PrintDiff(a.panel(), b.panel(), args->json);
   });
 }
 

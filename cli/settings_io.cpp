@@ -7,9 +7,6 @@
 #include <iostream>
 #include <optional>
 
-#include "model/startup.h"
-#include "synth/synth.h"
-
 namespace rfreg::cli {
 
 namespace {
@@ -131,14 +128,9 @@ bool EditSeed(Panel& panel, const std::vector<int>& ids, std::string_view value,
 
 }  // namespace
 
-Settings::Settings() {
-  AttachCalculator(panel);
-  StartUp(panel);
-}
-
-bool LoadSettings(Settings& settings, const std::string& path, std::string* error) {
+bool LoadSettings(Document& settings, const std::string& path, std::string* error) {
   if (path.empty()) return true;
-  return LoadConfigFile(settings.panel, settings.state, path, error);
+  return settings.Open(path, error);
 }
 
 CLI::Option* AddConfigOption(CLI::App& command, std::string& path) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the settings and board commands share: a panel loaded the way the program
+// What the settings and board commands share: settings loaded the way the program
 // starts and opens files, and edits given on the command line.
 #pragma once
 
@@ -9,24 +9,13 @@
 #include <string_view>
 
 #include "cli/commands.h"
-#include "config/config_file.h"
+#include "document/document.h"
 #include "model/panel.h"
 
 namespace rfreg::cli {
 
-// A panel with the calculator attached and the start-up sequence run. It stays where
-// it is built: the calculator keeps a reference to the panel.
-struct Settings {
-  Settings();
-  Settings(const Settings&) = delete;
-  Settings& operator=(const Settings&) = delete;
-
-  Panel panel;
-  ConfigState state;
-};
-
 // Opens `path` exactly as File > Open does; an empty path keeps the start-up settings.
-[[nodiscard]] bool LoadSettings(Settings& settings, const std::string& path, std::string* error);
+[[nodiscard]] bool LoadSettings(Document& settings, const std::string& path, std::string* error);
 
 // Adds "--config FILE" (settings to start from; the start-up defaults without it).
 CLI::Option* AddConfigOption(CLI::App& command, std::string& path);

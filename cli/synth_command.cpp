@@ -89,13 +89,13 @@ void AddSynthCommand(CLI::App& app, Context& ctx) {
       Fail(ctx, "synth: give FILE or --defaults");
       return;
     }
-    Settings settings;
+    Document settings;
     std::string error;
     if (!LoadSettings(settings, args->file, &error)) {
       Fail(ctx, error);
       return;
     }
-    const SynthWorking working = WorkOutSynth(settings.panel);
+    const SynthWorking working = WorkOutSynth(settings.panel());
     if (args->json) {
       QJsonObject o;
       o["fractional"] = ColumnJson(working.fractional);

@@ -3,11 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/config_file.h"
+#include "document/document.h"
 #include "export/field_rows.h"
-#include "model/startup.h"
 #include "model/text.h"
-#include "synth/synth.h"
 
 namespace rfreg {
 namespace {
@@ -112,12 +110,9 @@ std::string ComparisonJson(const Comparison& c, const Snapshot& a, const Snapsho
 }
 
 bool ReadSettingsFile(const std::string& path, Snapshot& out, std::string* error) {
-  Panel panel;
-  AttachCalculator(panel);
-  StartUp(panel);
-  ConfigState state;
-  if (!LoadConfigFile(panel, state, path, error)) return false;
-  out = TakeSnapshot(panel);
+  Document settings;
+  if (!settings.Open(path, error)) return false;
+  out = TakeSnapshot(settings.panel());
   return true;
 }
 

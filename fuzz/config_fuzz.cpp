@@ -7,18 +7,15 @@
 #include <string_view>
 
 #include "config/config_file.h"
-#include "model/startup.h"
-#include "synth/synth.h"
+#include "document/document.h"
 
 namespace {
 
 // Saves what `text` loads into freshly started settings.
 std::string LoadAndSave(std::string_view text) {
-  rfreg::Panel panel;
-  rfreg::AttachCalculator(panel);
-  rfreg::StartUp(panel);
-  rfreg::ConfigState state;
-  rfreg::ApplyConfigText(panel, state, text);
+  rfreg::Document document;
+  const rfreg::Panel& panel = document.panel();
+  rfreg::ApplyConfigText(document.panel(), document.config(), text);
   if (panel.ConfigDirty != 0) __builtin_trap();
   for (const rfreg::RegisterDesc& r : rfreg::RegisterTable()) {
     if (r.fields.empty()) continue;

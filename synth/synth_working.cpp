@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/synth_working.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -203,6 +204,18 @@ const char* SynthColumnName(SynthColumn column) {
 SynthWorking WorkOutSynth(const Panel& panel) {
   return {WorkOutSynthColumn(panel, SynthColumn::Fractional),
           WorkOutSynthColumn(panel, SynthColumn::Integer)};
+}
+
+std::vector<int> SynthWorkingSlots(const Panel& panel) {
+  std::vector<int> slots;
+  for (const ColumnFields& fields : kColumns) {
+    for (const char* box : {fields.divider, fields.integer, fields.fraction}) {
+      if (box == nullptr) continue;
+      const int slot = FieldOfBox(panel, box).reg->slot;
+      if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+    }
+  }
+  return slots;
 }
 
 std::string SynthMhzText(int64_t microHz) {

@@ -41,6 +41,9 @@ const char* SynthColumnName(SynthColumn column);
 
 SynthColumnWorking WorkOutSynthColumn(const Panel& panel, SynthColumn column);
 SynthWorking WorkOutSynth(const Panel& panel);
+// The list slots of the registers the working reads; besides them it reads only the
+// frequency boxes.
+std::vector<int> SynthWorkingSlots(const Panel& panel);
 
 // Largest frequency worked out, in MHz; anything above cannot be held to the micro-hertz.
 inline constexpr double kSynthMaxMhz = 1e6;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/synth_working_display.h"
 
+#include <algorithm>
 #include <string>
 
 #include "synth/synth_working.h"
@@ -31,7 +32,8 @@ void ShowSynthWorking(Panel& panel) {
   ShowColumn(panel, SynthColumn::Integer);
 }
 
-SynthWorkingDisplay::SynthWorkingDisplay(Panel& panel) : panel_(panel) {
+SynthWorkingDisplay::SynthWorkingDisplay(Panel& panel)
+    : panel_(panel), slots_(SynthWorkingSlots(panel)) {
   panel_.AddObserver(this);
   ShowSynthWorking(panel_);
 }
@@ -44,10 +46,10 @@ void SynthWorkingDisplay::ControlChanged(int control) {
   if (panel_.At(control).role == ControlRole::Frequency) ShowSynthWorking(panel_);
 }
 
-// Any row: the registers of the working are few, but working it out costs less than
-// telling them apart.
-void SynthWorkingDisplay::RowChanged(int /*slot*/) {
-  ShowSynthWorking(panel_);
+// Only its own registers: every settings document keeps a display, and a file load
+// changes every row.
+void SynthWorkingDisplay::RowChanged(int slot) {
+  if (std::find(slots_.begin(), slots_.end(), slot) != slots_.end()) ShowSynthWorking(panel_);
 }
 
 }  // namespace rfreg

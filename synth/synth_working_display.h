@@ -6,14 +6,16 @@
 // ("lbl_SynthWarning_0", empty when there is none).
 #pragma once
 
+#include <vector>
+
 #include "model/panel.h"
 
 namespace rfreg {
 
 void ShowSynthWorking(Panel& panel);
 
-// Shows the working at once and again after every change of a register row or a
-// frequency box, for as long as it lives.
+// Shows the working at once and again after every change of a frequency box or of the
+// row of a register it reads, for as long as it lives.
 class SynthWorkingDisplay : public PanelObserver {
  public:
   explicit SynthWorkingDisplay(Panel& panel);
@@ -26,6 +28,7 @@ class SynthWorkingDisplay : public PanelObserver {
 
  private:
   Panel& panel_;
+  std::vector<int> slots_;  // rows of the registers the working reads
 };
 
 }  // namespace rfreg

@@ -31,7 +31,8 @@ constexpr CalculatorRow kCalculatorRows[] = {
     {"N Counter", "ncounter", false},
 };
 
-// The synthesizer's working beside the counters: per column, what the registers make.
+// The synthesizer's working beside the counters: per column, what the registers make,
+// in the labels that the document keeps up to date.
 struct WorkingRow {
   const char* caption;
   const char* label;  // label array; cells are label_0 and label_1
@@ -56,7 +57,7 @@ QLabel* ResultLabel(QLabel* label) {
 }  // namespace
 
 CommandTabs::CommandTabs(Panel& panel, ControlBinder& binder, QWidget* parent)
-    : QTabWidget(parent), panel_(panel), working_(panel) {
+    : QTabWidget(parent), panel_(panel) {
   setObjectName("SSTab5");
   addTab(BuildFrequencyTab(binder), "Frequency Setup");
   addTab(BuildStrobeTab(), "Strobe Command");

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "model/panel.h"
-#include "synth/synth_working_display.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -36,7 +35,6 @@ class CommandTabs : public QTabWidget {
   QWidget* BuildStrobeTab();
 
   Panel& panel_;
-  SynthWorkingDisplay working_;
   QComboBox* ports_ = nullptr;
   QHBoxLayout* portRow_ = nullptr;
   QWidget* calculator_ = nullptr;

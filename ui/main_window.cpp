@@ -70,12 +70,14 @@ QString DocumentsFolder() {
 
 }  // namespace
 
-MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
+MainWindow::MainWindow(Document& document, PortSetup ports, QWidget* parent)
     : QMainWindow(parent),
-      panel_(panel),
+      document_(document),
+      panel_(document.panel()),
+      config_(document.config()),
+      history_(document.history()),
       ports_(std::move(ports)),
-      ops_(std::make_unique<Operations>(panel, *this)),
-      history_(std::make_unique<EditHistory>(panel)) {
+      ops_(std::make_unique<Operations>(panel_, *this)) {
   // Every file dialog first proposes the user's documents, then the current file's folder.
   const std::string documents = DocumentsFolder().toStdString();
   ops_->programFolder = documents;
@@ -83,7 +85,7 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   setObjectName("Form1");
   LabelChanged("caption");
   DirtyChanged();
-  binder_ = new ControlBinder(panel_, *ops_, *history_, this);
+  binder_ = new ControlBinder(panel_, *ops_, history_, this);
   BuildMenus();
   setCentralWidget(BuildCentral());
   auto* bar = new QStatusBar(this);
@@ -111,9 +113,9 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
   connect(commandTabs_->PortList(), &QComboBox::activated, this, &MainWindow::TryPort);
   LogChanged();
   panel_.AddObserver(this);
-  // The window's own displays (the calculator's working) are set now: the first step.
-  history_->Restart();
-  history_->onChanged = [this] { RenderGate(); };
+  // Undo goes back no further than the settings the window first showed.
+  history_.Restart();
+  history_.onChanged = [this] { RenderGate(); };
   RenderGate();
   RestoreWindowState();
 }
@@ -121,7 +123,7 @@ MainWindow::MainWindow(Panel& panel, PortSetup ports, QWidget* parent)
 MainWindow::~MainWindow() {
   panel_.RemoveObserver(this);
   // The widgets go first: a box losing its focus as they close still ends its step.
-  history_->onChanged = nullptr;
+  history_.onChanged = nullptr;
   delete centralWidget();
   // The docks listen to the operations, which are members and go before the window's
   // children would: the docks go now, and nothing traces into them afterwards.
@@ -212,13 +214,13 @@ void MainWindow::FillRecentMenu() {
 
 void MainWindow::Open() {
   if (!ops_->Gate().Allows(Request::Open)) return;
-  history_->Commit();
+  history_.Commit();
   FileDone(OpenConfig(panel_, config_, *this), true);
 }
 
 bool MainWindow::OpenFile(const QString& path) {
   if (!ops_->Gate().Allows(Request::Open)) return false;
-  history_->Commit();
+  history_.Commit();
   const bool ok = OpenConfigPath(panel_, config_, *this, path.toStdString());
   FileDone(ok, true);
   return ok;
@@ -226,7 +228,7 @@ bool MainWindow::OpenFile(const QString& path) {
 
 void MainWindow::Save(bool as) {
   if (!ops_->Gate().Allows(Request::Save)) return;
-  history_->Commit();
+  history_.Commit();
   FileDone(as ? SaveConfigAs(panel_, config_, *this) : SaveConfig(panel_, config_, *this), false);
 }
 
@@ -235,9 +237,9 @@ void MainWindow::FileDone(bool ok, bool opened) {
   // An opened file starts a history of its own: undo never reaches the settings before
   // it, which a Save would otherwise write into this file.
   if (opened) {
-    history_->Restart();
+    history_.Restart();
   } else {
-    history_->MarkSaved();
+    history_.MarkSaved();
   }
   AddRecentFile(Q(config_.currentFile));
   FillRecentMenu();
@@ -245,7 +247,7 @@ void MainWindow::FileDone(bool ok, bool opened) {
 
 void MainWindow::Undo(bool redo) {
   if (!ops_->Gate().Allows(Request::FieldEdit)) return;
-  static_cast<void>(redo ? history_->Redo() : history_->Undo());
+  static_cast<void>(redo ? history_.Redo() : history_.Undo());
 }
 
 void MainWindow::ShowField(const std::string& control) {
@@ -571,7 +573,7 @@ std::optional<std::string> MainWindow::FileDialog(const FileDialogRequest& reque
 
 void MainWindow::SetBusy(bool busy) {
   // What the operation changes in the settings is one step of its own.
-  history_->Commit();
+  history_.Commit();
   if (busy) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
   } else {
@@ -593,8 +595,8 @@ void MainWindow::RenderGate() {
   recent_->setEnabled(!recent_->isEmpty() && gate.Allows(Request::Open));
   // Load All and Init. RF put registers back at their end: no field edits meanwhile.
   const bool edits = gate.Allows(Request::FieldEdit);
-  undo_->setEnabled(edits && history_->CanUndo());
-  redo_->setEnabled(edits && history_->CanRedo());
+  undo_->setEnabled(edits && history_.CanUndo());
+  redo_->setEnabled(edits && history_.CanRedo());
   frames_->setEnabled(edits);
   commandTabs_->Calculator()->setEnabled(edits);
 }

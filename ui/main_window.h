@@ -12,10 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "config/config_file.h"
+#include "document/document.h"
 #include "link/autoscan.h"
 #include "link/ports.h"
-#include "model/edit_history.h"
 #include "model/host.h"
 #include "model/panel.h"
 #include "ops/busy_gate.h"
@@ -50,10 +49,11 @@ struct PortSetup {
 class MainWindow : public QMainWindow, public PanelObserver, public Host {
   Q_OBJECT
  public:
-  // `panel` has been through start-up and outlives the window.
-  MainWindow(Panel& panel, PortSetup ports, QWidget* parent = nullptr);
+  // `document` outlives the window.
+  MainWindow(Document& document, PortSetup ports, QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  Document& document() { return document_; }
   Panel& panel() { return panel_; }
   Operations& operations() { return *ops_; }
   ConfigState& config() { return config_; }
@@ -61,7 +61,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   RegisterFrames& frames() { return *frames_; }
   CommandTabs& commandTabs() { return *commandTabs_; }
   ProgressWindow& progressWindow() { return *progress_; }
-  EditHistory& history() { return *history_; }
+  EditHistory& history() { return history_; }
   const PortSetup& ports() const { return ports_; }
 
   // A menu by its object name ("mFile", "mEdit", "mHelp").
@@ -131,9 +131,11 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   void RenderGate();
   void FillPortList();
 
+  Document& document_;
   Panel& panel_;
+  ConfigState& config_;
+  EditHistory& history_;
   PortSetup ports_;
-  ConfigState config_;
   std::unique_ptr<Operations> ops_;
 
   ControlBinder* binder_ = nullptr;
@@ -146,7 +148,6 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   QLabel* connection_ = nullptr;  // "Board: PORT", "Board lost: PORT" or "No board"
   ProgressWindow* progress_ = nullptr;
   FieldSearch* search_ = nullptr;
-  std::unique_ptr<EditHistory> history_;
   QMenu* recent_ = nullptr;
   QMenu* logMenu_ = nullptr;
   // Menu items the busy gate answers for.

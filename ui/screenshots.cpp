@@ -14,10 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/document.h"
 #include "link/autoscan.h"
-#include "model/startup.h"
 #include "ops/operations.h"
-#include "synth/synth.h"
 #include "ui/about_dialog.h"
 #include "ui/chip_view.h"
 #include "ui/compare_dialog.h"
@@ -75,9 +74,8 @@ bool SaveFrequencyWarnings(MainWindow& window, const QDir& dir, QString* error) 
 
 // Settings that differ from the start-up ones in a field, a frequency and the ID code.
 Snapshot OtherSettings() {
-  Panel other;
-  AttachCalculator(other);
-  StartUp(other);
+  Document document;
+  Panel& other = document.panel();
   other.SetOption(other.Id("Combo_RX1_7"), 6);
   other.SetText(other.Id("RF_freq_0"), "433.92");
   other.SetText(other.Id("Text_IDcode_7"), "12");

@@ -20,14 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "link/sim_link.h"
 #include "model/fields.h"
 #include "model/panel.h"
-#include "model/startup.h"
 #include "ops/operations.h"
 #include "sim/board.h"
 #include "sim/options.h"
-#include "synth/synth.h"
 
 namespace rfreg {
 namespace {
@@ -181,10 +180,7 @@ struct Counts {
 
 class Campaign {
  public:
-  explicit Campaign(int seed) : seed_(seed), random_(static_cast<uint32_t>(seed)) {
-    AttachCalculator(panel_);
-    StartUp(panel_);
-  }
+  explicit Campaign(int seed) : seed_(seed), random_(static_cast<uint32_t>(seed)) {}
 
   // Runs the sequence; every broken invariant is one line of the result.
   std::vector<std::string> Run(Counts& counts) {
@@ -524,7 +520,8 @@ class Campaign {
   std::mt19937 random_;
   std::string faults_;
   std::unique_ptr<sim::Board> board_;
-  Panel panel_;
+  Document document_;
+  Panel& panel_ = document_.panel();
   SilentHost host_;
   Operations ops_{panel_, host_};
   int step_ = 0;

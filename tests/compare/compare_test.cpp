@@ -11,8 +11,7 @@
 #include <ostream>
 
 #include "config/config_file.h"
-#include "model/startup.h"
-#include "synth/synth.h"
+#include "document/document.h"
 
 namespace rfreg {
 
@@ -44,9 +43,8 @@ class CompareFiles : public ::testing::Test {
 
   // The start-up settings with `edit` applied, saved as `name`.
   std::string File(const std::string& name, const std::function<void(Panel&)>& edit) {
-    Panel panel;
-    AttachCalculator(panel);
-    StartUp(panel);
+    Document document;
+    Panel& panel = document.panel();
     edit(panel);
     const std::string path = dir_ + "/" + name;
     std::string error;
@@ -100,11 +98,9 @@ TEST_F(CompareFiles, ListsEveryDifferenceAndTakesThem) {
 
     // Taking every value of the second file into a Panel that holds the first leaves
     // nothing to differ.
-    Panel panel;
-    AttachCalculator(panel);
-    StartUp(panel);
-    ConfigState state;
-    ASSERT_TRUE(LoadConfigFile(panel, state, first, &error)) << error;
+    Document document;
+    Panel& panel = document.panel();
+    ASSERT_TRUE(LoadConfigFile(panel, document.config(), first, &error)) << error;
     TakeAll(panel, b, c);
     EXPECT_TRUE(Compare(TakeSnapshot(panel), b).Same());
   }
@@ -120,9 +116,8 @@ TEST_F(CompareFiles, TakingOneValueIsAnEdit) {
                                     }),
                                b, &error))
       << error;
-  Panel panel;
-  AttachCalculator(panel);
-  StartUp(panel);
+  Document document;
+  Panel& panel = document.panel();
   ASSERT_EQ(panel.ConfigDirty, 0);
   TakeValue(panel, b, panel.Id("Combo_RX1_7"));
   EXPECT_EQ(panel.Get("Combo_RX1_7").option, 6);

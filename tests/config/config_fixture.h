@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "document/document.h"
 #include "model/host.h"
-#include "model/startup.h"
-#include "synth/synth.h"
 #include "tests/support/file_bytes.h"
 
 namespace rfreg {
@@ -24,8 +23,6 @@ namespace rfreg {
 class StartedPanel : public ::testing::Test {
  protected:
   StartedPanel() {
-    AttachCalculator(panel);
-    StartUp(panel);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
           ("rfreg_config_" + std::string(info->test_suite_name()) + "_" + info->name());
@@ -56,8 +53,9 @@ class StartedPanel : public ::testing::Test {
     return names;
   }
 
-  Panel panel;
-  ConfigState state;
+  Document document;
+  Panel& panel = document.panel();
+  ConfigState& state = document.config();
   std::filesystem::path dir;
 };
 

@@ -69,10 +69,9 @@ TEST_F(FileText, SaveOpenSaveGivesTheSameBytes) {
   ASSERT_TRUE(WriteConfigFile(panel, Path("a.cfg"), nullptr));
   const std::string first = Slurp(Path("a.cfg"));
 
-  Panel other;
-  AttachCalculator(other);
-  StartUp(other);
-  ConfigState otherState;
+  Document otherDocument;
+  Panel& other = otherDocument.panel();
+  ConfigState& otherState = otherDocument.config();
   ASSERT_TRUE(LoadConfigFile(other, otherState, Path("a.cfg"), nullptr));
   EXPECT_EQ(other.ConfigDirty, 0);
   ASSERT_TRUE(WriteConfigFile(other, Path("b.cfg"), nullptr));

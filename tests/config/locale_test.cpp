@@ -27,19 +27,17 @@ class CommaLocale : public StartedPanel {
  protected:
   // Start-up, the calculator typed into, the file saved to `name` and opened again.
   std::string Scenario(const std::string& name) {
-    Panel started;
-    AttachCalculator(started);
-    StartUp(started);
+    Document startedDocument;
+    Panel& started = startedDocument.panel();
     std::string seen = Shown(started);
     started.TypeText(started.Find("RF_freq_0"), "490.5");
     started.TypeText(started.Find("compare_freq_1"), "5");
     seen += Shown(started);
     std::string error;
     EXPECT_TRUE(WriteConfigFile(started, Path(name), &error)) << error;
-    Panel opened;
-    ConfigState openedState;
-    AttachCalculator(opened);
-    StartUp(opened);
+    Document openedDocument;
+    Panel& opened = openedDocument.panel();
+    ConfigState& openedState = openedDocument.config();
     EXPECT_TRUE(LoadConfigFile(opened, openedState, Path(name), &error)) << error;
     return seen + Shown(opened);
   }
@@ -48,9 +46,8 @@ class CommaLocale : public StartedPanel {
 TEST_F(CommaLocale, StartUpAndCalculatorGiveTheValuesOfTheCLocale) {
   SKIP_WITHOUT_COMMA_LOCALE();
   const ScopedLocale comma(kCommaLocale);
-  Panel p;
-  AttachCalculator(p);
-  StartUp(p);
+  Document d;
+  Panel& p = d.panel();
   EXPECT_EQ(p.image.MainReg[0x02], 0xD800);
   EXPECT_EQ(p.Label("ncounter_0"), "33.84375");
   EXPECT_EQ(p.Label("lbl_TxDevFreq_0"), "100");

@@ -2,9 +2,8 @@
 // rfreg-cli against rfreg-sim on a pty at 57600 baud: the frames on the wire (from
 // the simulator's trace), the log and status printed, the exit codes.
 #include "config/config_file.h"
+#include "document/document.h"
 #include "e2e_harness.h"
-#include "model/startup.h"
-#include "synth/synth.h"
 #include "tests/ops/expected_frames.h"
 
 namespace rfreg::testing {
@@ -12,9 +11,8 @@ namespace {
 
 // A settings file: the start-up settings with `edit` applied.
 std::string SettingsFile(const std::string& dir, const std::function<void(Panel&)>& edit) {
-  Panel panel;
-  AttachCalculator(panel);
-  StartUp(panel);
+  Document document;
+  Panel& panel = document.panel();
   edit(panel);
   const std::string path = dir + "/settings.cfg";
   std::string error;

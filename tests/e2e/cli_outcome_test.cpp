@@ -4,9 +4,8 @@
 #include <cstdlib>
 
 #include "config/config_file.h"
+#include "document/document.h"
 #include "e2e_harness.h"
-#include "model/startup.h"
-#include "synth/synth.h"
 
 namespace rfreg::testing {
 namespace {
@@ -31,9 +30,8 @@ TEST(CliOutcome, InitRfExitsWithOneWhenTheWarningBoxIsRaised) {
     SCOPED_TRACE(c.fault.empty() ? "no fault" : c.fault[1]);
     SimBoard board(c.fault);
     ASSERT_TRUE(board.Ready());
-    Panel panel;
-    AttachCalculator(panel);
-    StartUp(panel);
+    Document document;
+    Panel& panel = document.panel();
     panel.TypeText(panel.Find("RF_freq_0"), c.frequency);
     const std::string settings = board.Dir() + "/settings.cfg";
     ASSERT_TRUE(WriteConfigFile(panel, settings, nullptr));

@@ -2,9 +2,8 @@
 // The C header that rfreg-cli exports, replayed, against the frames a real Load All
 // of the same settings file sends to rfreg-sim.
 #include "config/config_file.h"
+#include "document/document.h"
 #include "e2e_harness.h"
-#include "model/startup.h"
-#include "synth/synth.h"
 #include "tests/support/header_replay.h"
 
 namespace rfreg::testing {
@@ -37,9 +36,8 @@ TEST(ExportReplay, HeaderReplaysLoadAllOfTheSameFile) {
     SimBoard board;
     ASSERT_TRUE(board.Ready());
     {
-      Panel panel;
-      AttachCalculator(panel);
-      StartUp(panel);
+      Document document;
+      Panel& panel = document.panel();
       for (const auto& [control, text] : c.texts) panel.SetText(panel.Id(control), text);
       panel.SetOption(panel.Id("Combo_Code_2"), c.idLength);
       std::string error;

@@ -3,11 +3,10 @@
 // sees of a run (the image, the host calls), which the command line cannot show.
 #include <QCoreApplication>
 
+#include "document/document.h"
 #include "e2e_harness.h"
 #include "link/qt_serial_link.h"
-#include "model/startup.h"
 #include "ops/operations.h"
-#include "synth/synth.h"
 #include "tests/ops/expected_frames.h"
 
 namespace rfreg::testing {
@@ -35,11 +34,6 @@ class OpsOnPty : public ::testing::Test {
     if (QCoreApplication::instance() == nullptr) app_ = new QCoreApplication(argc, argv);
   }
 
-  OpsOnPty() {
-    AttachCalculator(panel);
-    StartUp(panel);
-  }
-
   void Scan(const SimBoard& board) {
     ops.AutoScan({board.Link()}, OpenQtSerialLink);
     ASSERT_TRUE(ops.link().DeviceFound);
@@ -48,7 +42,8 @@ class OpsOnPty : public ::testing::Test {
   }
 
   static inline QCoreApplication* app_ = nullptr;
-  Panel panel;
+  Document document;
+  Panel& panel = document.panel();
   WindowHost host;
   Operations ops{panel, host};
 };

@@ -5,12 +5,11 @@
 // pty; a closed port and a ser2net that stops mid-run fail fast and say why.
 #include <chrono>
 
+#include "document/document.h"
 #include "e2e_harness.h"
 #include "link/gensio_link.h"
 #include "link/open_link.h"
-#include "model/startup.h"
 #include "ops/operations.h"
-#include "synth/synth.h"
 #include "tests/ops/expected_frames.h"
 #include "tests/support/ser2net_process.h"
 
@@ -153,9 +152,8 @@ TEST(Ser2Net, StoppingMidRunFailsTheRestAtOnceAndSaysWhy) {
     NetworkBoard net;
     ASSERT_TRUE(net.board.Ready());
     ASSERT_TRUE(net.ser2net.Ready()) << net.ser2net.Output();
-    Panel panel;
-    AttachCalculator(panel);
-    StartUp(panel);
+    Document document;
+    Panel& panel = document.panel();
     QuietHost host;
     Operations ops(panel, host);
     std::vector<std::string> messages;

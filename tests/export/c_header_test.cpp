@@ -9,12 +9,11 @@
 #include <functional>
 #include <memory>
 
+#include "document/document.h"
 #include "export/exports.h"
 #include "link/sim_link.h"
-#include "model/startup.h"
 #include "ops/operations.h"
 #include "sim/board.h"
-#include "synth/synth.h"
 #include "tests/support/header_replay.h"
 
 namespace rfreg::testing {
@@ -23,8 +22,6 @@ namespace {
 // The settings, a simulated board found by Auto Scan, and the operations on them.
 struct Bench {
   Bench() {
-    AttachCalculator(panel);
-    StartUp(panel);
     ops.AutoScan({"sim"}, [this](const std::string& name) -> std::unique_ptr<SerialLink> {
       auto link = std::make_unique<SimLink>(board);
       if (!link->Open(name)) return nullptr;
@@ -41,7 +38,8 @@ struct Bench {
     panel.SetText(panel.Id(name), text);
   }
 
-  Panel panel;
+  Document document;
+  Panel& panel = document.panel();
   QuietHost host;
   Operations ops{panel, host};
   sim::Board board;

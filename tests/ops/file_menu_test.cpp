@@ -130,10 +130,9 @@ TEST_F(Dialogs, ExitAsksOnlyAfterChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Panel p;
-    AttachCalculator(p);
-    StartUp(p);
-    ConfigState s;
+    Document d;
+    Panel& p = d.panel();
+    ConfigState& s = d.config();
     if (c.edit) p.SetChecked(p.Find("Check_PLL4_14"), true);
     ScriptedHost host;
     host.answers = c.answers;

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "link/sim_link.h"
 #include "model/panel.h"
-#include "model/startup.h"
 #include "ops/operations.h"
 #include "sim/board.h"
-#include "synth/synth.h"
 
 namespace rfreg::testing {
 
@@ -64,11 +63,6 @@ class RecordingHost : public QuietHost {
 
 class OpsTest : public ::testing::Test {
  protected:
-  OpsTest() {
-    AttachCalculator(panel);
-    StartUp(panel);
-  }
-
   // Attaches a simulated board with `options` and finds it as Auto Scan would.
   void Connect(sim::Options options = {}) {
     board = std::make_unique<sim::Board>(std::move(options));
@@ -102,7 +96,8 @@ class OpsTest : public ::testing::Test {
 
   // The board first: the link that the operations keep refers to it.
   std::unique_ptr<sim::Board> board;
-  Panel panel;
+  Document document;
+  Panel& panel = document.panel();
   RecordingHost host;
   Operations ops{panel, host};
   size_t scanFrames = 0;

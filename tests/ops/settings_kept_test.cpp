@@ -40,9 +40,8 @@ TEST_F(SettingsKeptTest, ReadingFeaturesLeaveTheSettingsAsTheyWere) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (dirty ? ", unsaved" : ", saved"));
       sim::Board chip({.faults = c.faults});
-      Panel p;
-      AttachCalculator(p);
-      StartUp(p);
+      Document d;
+      Panel& p = d.panel();
       RecordingHost h;
       Operations o(p, h);
       o.AutoScan({"sim"}, [&](const std::string& name) -> std::unique_ptr<SerialLink> {

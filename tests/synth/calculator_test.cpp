@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/startup.h"
+#include "document/document.h"
 #include "synth/synth.h"
 #include "tests/support/startup_settings.h"
 
@@ -15,10 +15,6 @@ namespace {
 // A panel as the program starts: calculator attached, then the whole start-up.
 class Calculator : public ::testing::Test {
  protected:
-  Calculator() {
-    AttachCalculator(panel);
-    StartUp(panel);
-  }
   void Set(const std::string& name, const std::string& text) {
     panel.SetText(panel.Find(name), text);
   }
@@ -26,7 +22,8 @@ class Calculator : public ::testing::Test {
   const std::string& Label(const std::string& name) const { return panel.Label(name); }
   int32_t Main(int a) const { return panel.image.MainReg[static_cast<size_t>(a)]; }
 
-  Panel panel;
+  Document document;
+  Panel& panel = document.panel();
 };
 
 TEST_F(Calculator, StartUpShowsTheDefaultPlan) {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/startup.h"
-#include "synth/synth.h"
+#include "document/document.h"
 #include "synth/synth_working_display.h"
 
 namespace rfreg {
@@ -18,10 +17,6 @@ namespace {
 
 class SynthWorkingTest : public ::testing::Test {
  protected:
-  SynthWorkingTest() {
-    AttachCalculator(panel);
-    StartUp(panel);
-  }
   void Set(const std::string& name, const std::string& text) {
     panel.SetText(panel.Find(name), text);
   }
@@ -33,7 +28,8 @@ class SynthWorkingTest : public ::testing::Test {
     Set("RF_freq_" + i, rf);
   }
 
-  Panel panel;
+  Document document;
+  Panel& panel = document.panel();
 };
 
 struct WorkingCase {

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "config/config_file.h"
-#include "model/startup.h"
+#include "document/document.h"
 
 namespace {
 
@@ -54,9 +54,8 @@ TEST(AppTest, OpensTheFileNamedAtStart) {
   const QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString path = QDir(folder.path()).filePath("start.cfg");
-  rfreg::Panel panel;
-  rfreg::StartUp(panel);
-  ASSERT_TRUE(rfreg::WriteConfigFile(panel, path.toStdString(), nullptr));
+  rfreg::Document document;
+  ASSERT_TRUE(rfreg::WriteConfigFile(document.panel(), path.toStdString(), nullptr));
   // Settings of its own: what the program remembers shows that the file was opened.
   const Result r = RunRfreg({path, "--exit-when-shown"}, folder.path());
   EXPECT_EQ(r.exitCode, 0);

@@ -344,7 +344,7 @@ TEST_F(DesktopTest, GeometryAndListTabAreRemembered) {
   window->resize(1200, 760);
   window->close();
   window.reset();
-  window = std::make_unique<ui::MainWindow>(panel, ui::PortSetup{});
+  window = std::make_unique<ui::MainWindow>(document, ui::PortSetup{});
   EXPECT_EQ(window->size(), QSize(1200, 760));
   EXPECT_EQ(panel.Sel().listTab, 2);
 }

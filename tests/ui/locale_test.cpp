@@ -13,8 +13,7 @@
 #include <QTemporaryDir>
 
 #include "config/config_file.h"
-#include "model/startup.h"
-#include "synth/synth.h"
+#include "document/document.h"
 #include "tests/ui/dialog_script.h"
 #include "tests/ui/window_fixture.h"
 
@@ -27,9 +26,8 @@ using rfreg::testing::ScopedLocale;
 // The file the core writes under C after the same typing.
 std::string FileTextUnderC() {
   const ScopedLocale c("C");
-  Panel p;
-  AttachCalculator(p);
-  StartUp(p);
+  Document d;
+  Panel& p = d.panel();
   p.TypeText(p.Find("RF_freq_0"), "490.5");
   p.TypeText(p.Find("compare_freq_1"), "5");
   return ConfigFileText(p);

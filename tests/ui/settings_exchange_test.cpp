@@ -13,8 +13,7 @@
 
 #include "config/config_file.h"
 #include "export/exports.h"
-#include "model/startup.h"
-#include "synth/synth.h"
+#include "document/document.h"
 #include "tests/ui/dialog_script.h"
 #include "tests/ui/window_fixture.h"
 
@@ -51,9 +50,8 @@ std::vector<std::string> TableRows(QDialog* dialog) {
 
 TEST_F(SettingsExchangeTest, CompareTakesTheFilesValueForTheChosenRow) {
   {
-    Panel other;
-    AttachCalculator(other);
-    StartUp(other);
+    Document document;
+    Panel& other = document.panel();
     other.SetOption(other.Id("Combo_RX1_7"), 6);
     other.SetChecked(other.Id("Check_PLL4_15"), true);
     std::string error;

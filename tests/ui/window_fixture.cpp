@@ -10,17 +10,12 @@
 #include <QSettings>
 #include <QTest>
 
-#include "model/startup.h"
-#include "synth/synth.h"
-
 namespace rfreg::uitest {
 
 void WindowFixture::Open(ui::PortSetup ports) {
   // Each test starts as a first run: no remembered geometry, tabs or recent files.
   QSettings().clear();
-  AttachCalculator(panel);
-  StartUp(panel);
-  window = std::make_unique<ui::MainWindow>(panel, std::move(ports));
+  window = std::make_unique<ui::MainWindow>(document, std::move(ports));
   window->show();
   QApplication::processEvents();
 }

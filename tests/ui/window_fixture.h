@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A started Panel and its main window, shown on the offscreen platform, with
+// A started document and its main window, shown on the offscreen platform, with
 // helpers that act on the widgets as a user would.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+#include "document/document.h"
 #include "model/panel.h"
 #include "ui/main_window.h"
 
@@ -20,7 +21,7 @@ class WindowFixture : public ::testing::Test {
  protected:
   void TearDown() override;
 
-  // Starts the core and shows the window with these ports.
+  // Shows the window on the started document with these ports.
   void Open(ui::PortSetup ports = {});
 
   QWidget* Widget(const QString& name) const;  // fails the test when missing
@@ -42,7 +43,8 @@ class WindowFixture : public ::testing::Test {
   // The caption's text, without the place where the platform marks unsaved changes.
   std::string Caption() const;
 
-  Panel panel;
+  Document document;
+  Panel& panel = document.panel();
   std::unique_ptr<ui::MainWindow> window;
 };
 
