@@ -34,16 +34,17 @@ struct ByteRow {
 
 std::vector<ByteRow> ByteRows(const Snapshot& s) {
   std::vector<ByteRow> rows;
-  for (const RegisterWrite& w : LoadAllWrites(s)) {
-    if (w.page == nullptr || w.page->bytes.boxes.empty()) continue;
-    const BytePage& page = w.page->bytes;
+  const std::vector<PlannedWrite> plan = LoadAllPlanOf(s);
+  for (const PlannedWrite& w : plan) {
+    if (w.kind != WriteKind::Bytes || w.reg->bytes.boxes.empty()) continue;
+    const BytePage& page = w.reg->bytes;
     for (size_t k = 0; k < w.bytes.size(); ++k) {
-      rows.push_back({RegisterId(*w.page), BoxName(page.boxes, page.count - 1 - static_cast<int>(k)),
+      rows.push_back({RegisterId(*w.reg), BoxName(page.boxes, page.count - 1 - static_cast<int>(k)),
                       static_cast<int>(k), w.bytes[k]});
     }
   }
   const BytePage& id = IdFifoRow().bytes;
-  const std::vector<uint8_t> code = IdCodeBytes(s);
+  const std::vector<uint8_t> code = IdCodeOf(plan);
   for (size_t k = 0; k < code.size(); ++k) {
     rows.push_back({"ID", BoxName(id.boxes, id.count - 1 - static_cast<int>(k)),
                     static_cast<int>(k), code[k]});

@@ -18,6 +18,7 @@
 #include "ops/busy_gate.h"
 #include "ops/calibration.h"
 #include "ops/commands.h"
+#include "ops/load_all_plan.h"
 #include "ops/status_read.h"
 
 namespace rfreg {
@@ -132,6 +133,15 @@ class Operations {
   bool DoReadRow(int group, int row);
   // False when the board did not acknowledge the write.
   bool DoWriteRegister(int address);
+  // One 16-bit write with its status text; false when the board did not acknowledge it.
+  bool SendWord(int address, int32_t value);
+  // A byte-string page's bytes into the staging buffer, and from there to the chip.
+  void SendBytes(const PlannedWrite& write);
+  // The planned writes of one row with the row's log lines: a page's own write follows
+  // only a page select the board took.
+  void SendRow(const RegisterDesc& r, std::span<const PlannedWrite> writes);
+  // The planned writes of Write ID.
+  void SendIdCode(std::span<const PlannedWrite> writes);
   void DoOneFrame(const Command& command);
   void DoLoadAll();
   // After Load All of its own: the summary line, and a status that tells a failure.
@@ -168,8 +178,6 @@ class Operations {
   // What Load All and Init. RF put back at their end: the read-out select (0x05), the
   // page selects and the two page windows.
   static std::vector<const RegisterDesc*> PutBackRegisters();
-  // Fills ByteRegs from the boxes of a byte-string page; the byte count.
-  int StageBytePage(const RegisterDesc& r);
   // The hex boxes of a byte-string page, the last box first.
   std::string BoxTexts(const RegisterDesc& r) const;
   void SetModeChecks(bool fbc, bool vbc, bool vcc, bool rssc);

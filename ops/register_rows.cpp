@@ -2,8 +2,6 @@
 // Write and read of one row of the register lists, and the single-register write
 // that Load All and Init. RF use as well. Which rows exist, what a row holds and how
 // it goes to the chip all come from the register table.
-#include <cmath>
-
 #include "model/fields.h"
 #include "model/text.h"
 #include "ops/operations.h"
@@ -58,21 +56,24 @@ std::string ReadHeader(const std::string& name, int number, int32_t value) {
          "\r\n";
 }
 
-// A decimal byte box: a whole number 0..255, anything else is not a byte.
-std::optional<uint8_t> DecimalByte(const std::string& text) {
-  const std::optional<double> v = ParseNumber(text);
-  if (!v || *v < 0 || *v > 255 || std::trunc(*v) != *v) return std::nullopt;
-  return static_cast<uint8_t>(*v);
-}
-
 }  // namespace
 
 bool Operations::DoWriteRegister(int address) {
+  return SendWord(address, panel_.image.MainReg[static_cast<size_t>(address)]);
+}
+
+bool Operations::SendWord(int address, int32_t value) {
   panel_.ClearLog();
-  const bool ok = Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(address),
-                                              panel_.image.MainReg[static_cast<size_t>(address)]));
+  const bool ok = Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(address), value));
   panel_.SetStatus(ok ? "Write Register Completed" : "Write Control Register Fail...");
   return ok;
+}
+
+void Operations::SendBytes(const PlannedWrite& write) {
+  for (size_t k = 0; k < write.bytes.size(); ++k) {
+    if (write.fromBox[k]) protocol_.ByteRegs[k] = write.bytes[k];
+  }
+  Note(protocol_.WriteByteReg(write.address, static_cast<uint8_t>(write.bytes.size())));
 }
 
 const RegisterDesc& Operations::PageSelectRegister() {
@@ -99,25 +100,6 @@ std::string Operations::BoxTexts(const RegisterDesc& r) const {
   return out;
 }
 
-int Operations::StageBytePage(const RegisterDesc& r) {
-  auto& bytes = protocol_.ByteRegs;
-  if (r.bytes.boxes.empty()) {
-    // One byte per field from its decimal box, the most significant field first.
-    for (size_t k = 0; k < r.fields.size(); ++k) {
-      const auto b = DecimalByte(panel_.Get(ControlName(r.fields[k])).text);
-      if (b) bytes[k] = *b;
-    }
-    return r.bytes.count;
-  }
-  // Hex boxes, the last box first.
-  const int count = r.bytes.count;
-  for (int k = 0; k < count; ++k) {
-    const uint64_t v = AHex(panel_.Get(BoxName(r.bytes.boxes, count - 1 - k)).text);
-    if (v <= 255) bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(v);
-  }
-  return count;
-}
-
 void Operations::DoWriteRow(int group, int row) {
   const RegisterDesc* reg = Row(group, row);
   if (reg == nullptr) {
@@ -129,37 +111,40 @@ void Operations::DoWriteRow(int group, int row) {
     result_ = OpResult::NotAvailable;
     return;
   }
-  const RegisterDesc& r = *reg;
-  auto& image = panel_.image;
+  SendRow(*reg, PlanRow(SettingsOf(panel_, byteRegs_), *reg));
+}
+
+void Operations::SendRow(const RegisterDesc& r, std::span<const PlannedWrite> writes) {
+  const PlannedWrite& own = writes.back();
   if (r.group == Group::Main) {
     panel_.ClearLog();
-    DoWriteRegister(r.number);
-    panel_.AppendLog(WriteLogLine(RowsOf(r).logName, r.number, Hex(RegisterCell(image, r), 4)));
+    SendWord(own.address, own.value);
+    panel_.AppendLog(WriteLogLine(RowsOf(r).logName, r.number, Hex(own.value, 4)));
     panel_.AppendLog(" ... Ok\r\n");
     return;
   }
-  const RegisterDesc& window = PageWindowOf(r.group);
-  const PutBack putBack(panel_, {&PageSelectRegister(), &window});
-  const bool bytePage = r.bytes.count > 0;
+  // The row's writes leave the image alone; the lists show what it holds at the end.
+  const PutBack putBack(panel_, {&PageSelectRegister(), &PageWindowOf(r.group)});
+  const bool bytePage = own.kind == WriteKind::Bytes;
   const std::string line =
       bytePage ? WriteLogLine(r.bytes.logName, r.number,
-                              r.bytes.boxes.empty() ? Hex(RegisterCell(image, r), ValueDigits(r))
-                                                    : BoxTexts(r))
-               : WriteLogLine(RowsOf(r).logName, r.number, Hex(RegisterCell(image, r), 4));
-  if (!SelectPage(r.group, r.number)) {
+                              r.bytes.boxes.empty()
+                                  ? Hex(RegisterCell(panel_.image, r), ValueDigits(r))
+                                  : BoxTexts(r))
+               : WriteLogLine(RowsOf(r).logName, r.number, Hex(own.value, 4));
+  const PlannedWrite& select = writes.front();
+  if (!SendWord(select.address, select.value)) {
     // The window register still addresses the page selected before: nothing goes to it.
     panel_.AppendLog(line);
     panel_.AppendLog(" ... Fail: page select not acknowledged\r\n");
     return;
   }
-  panel_.SetRegister(window, RegisterCell(image, r));
   if (bytePage) {
-    const int count = StageBytePage(r);
     // The page's own write outcome is not reported; the running text stays.
-    Note(protocol_.WriteByteReg(static_cast<uint8_t>(window.number), static_cast<uint8_t>(count)));
+    SendBytes(own);
     panel_.ClearLog();
   } else {
-    DoWriteRegister(window.number);
+    SendWord(own.address, own.value);
   }
   panel_.AppendLog(line);
   panel_.AppendLog(" ... Ok\r\n");
