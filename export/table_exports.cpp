@@ -85,10 +85,8 @@ std::string JsonText(const Snapshot& s) {
     nlohmann::ordered_json& into = b.reg == "ID" ? idCode : bytePages[b.reg];
     into.push_back(b.value);
   }
-  const nlohmann::ordered_json doc = {{"registers", registers},
-                                      {"byte_pages", bytePages},
-                                      {"id_code", idCode},
-                                      {"fields", fields}};
+  const nlohmann::ordered_json doc = {
+      {"registers", registers}, {"byte_pages", bytePages}, {"id_code", idCode}, {"fields", fields}};
   return doc.dump(2) + "\n";
 }
 
@@ -103,8 +101,8 @@ std::string CsvText(const Snapshot& s) {
   }
   // Then one row per byte of the byte strings and the ID code: "byte 0" goes first.
   for (const ByteRow& b : ByteRows(s)) {
-    out += b.reg + "," + b.control + ",byte " + DecimalText(b.index) + ",," +
-           DecimalText(b.value) + "," + HexValueText(b.value, 2).value_or("") + "\r\n";
+    out += b.reg + "," + b.control + ",byte " + DecimalText(b.index) + ",," + DecimalText(b.value) +
+           "," + HexValueText(b.value, 2).value_or("") + "\r\n";
   }
   return out;
 }

@@ -97,7 +97,7 @@ void Operations::DoInitRF() {
     history_.Add(record);
   };
 
-  DoOneFrame(CommandOfButton("Cmd_Reset"));
+  DoOneFrame(CommandOf(CommandId::ResetChip));
   if (stepFailed()) return reportFailure("Reset");
   host_.SetProgress(10);
   host_.SetProgressStep("Load All");
@@ -106,12 +106,11 @@ void Operations::DoInitRF() {
   // Load All put these back; the calibration and the read-outs below change them again.
   PutBack putBack(panel_, PutBackRegisters());
   host_.SetProgress(60);
-  DoOneFrame(CommandOfButton("Cmd_Strobe_2"));  // standby
+  DoOneFrame(CommandOf(CommandId::Standby));
   if (stepFailed()) return reportFailure("Standby");
 
   auto readMode = [&] {
-    proto.RegReadValue = 0;
-    if (Note(proto.ReadCtrlReg(static_cast<uint8_t>(ModeControl().number)))) return true;
+    if (ReadWord(ModeControl().number)) return true;
     panel_.SetStatus("Read Control Register Fail");
     return false;
   };
@@ -196,7 +195,7 @@ void Operations::DoInitRF() {
     Note(proto.WriteCtrlReg(static_cast<uint8_t>(rCounter.number),
                             RegisterCell(panel_.image, rCounter)));
     panel_.MarkReadRow(static_cast<int>(page.group), page.number);
-    DoReadRow(static_cast<int>(page.group), page.number);
+    DoReadRow(page.group, page.number);
     return proto.RegReadValue;
   };
   const int32_t vcbValue = readOut("PA0A");

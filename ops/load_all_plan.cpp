@@ -30,7 +30,8 @@ PlannedWrite StageBytes(const LoadAllSettings& s, const RegisterDesc& r, Staged&
     if (r.bytes.boxes.empty()) {
       if (k < r.fields.size()) b = DecimalByte(s.control(ControlName(r.fields[k])).text);
     } else {
-      const uint64_t v = AHex(s.control(BoxName(r.bytes.boxes, static_cast<int>(count - 1 - k))).text);
+      const uint64_t v =
+          AHex(s.control(BoxName(r.bytes.boxes, static_cast<int>(count - 1 - k))).text);
       if (v <= 255) b = static_cast<uint8_t>(v);
     }
     if (!b) continue;
@@ -65,8 +66,9 @@ void PlanRowInto(LoadAllSettings& s, const RegisterDesc& r, std::vector<PlannedW
   int32_t& selectCell = CellOf(select.reg, s.image.MainReg, s.image.PageAReg, s.image.PageBReg);
   const int32_t before = selectCell;
   // A select field at the top of its register owns every bit above it too.
-  Insert(select.field.runs, r.number, [&](const BitRun&) -> int32_t& { return selectCell; },
-         TopBits::Own);
+  Insert(
+      select.field.runs, r.number, [&](const BitRun&) -> int32_t& { return selectCell; },
+      TopBits::Own);
   PlannedWrite selectWrite = WordWrite(r, select.reg.number, selectCell);
   selectWrite.kind = WriteKind::PageSelect;
   out.push_back(std::move(selectWrite));
@@ -111,16 +113,20 @@ std::vector<PlannedWrite> PlanIdCode(const LoadAllSettings& settings) {
   const BytePage& id = row.bytes;
   std::vector<uint8_t> code;  // the high byte (the last box) first; only each box's low byte
   for (int k = 0; k < id.count; ++k) {
-    code.push_back(static_cast<uint8_t>(AHex(settings.control(BoxName(id.boxes, id.count - 1 - k)).text)));
+    code.push_back(
+        static_cast<uint8_t>(AHex(settings.control(BoxName(id.boxes, id.count - 1 - k)).text)));
   }
   // IDL: 0..3 = 2, 4, 6, 8 bytes
   const int length = settings.control(ControlName(FieldByName("PA0E", "IDL").field)).option;
   std::vector<PlannedWrite> writes;
   if (length == 0 || length == 2 || length == 3) {
     const size_t n = std::min(static_cast<size_t>(2 * (length + 1)), code.size());
-    writes.push_back({.reg = &row, .kind = WriteKind::IdCode, .bytes = {code.begin(), code.begin() + static_cast<std::ptrdiff_t>(n)}});
+    writes.push_back({.reg = &row,
+                      .kind = WriteKind::IdCode,
+                      .bytes = {code.begin(), code.begin() + static_cast<std::ptrdiff_t>(n)}});
   }
-  writes.push_back({.reg = &row, .kind = WriteKind::IdCode4, .bytes = {code.begin(), code.begin() + 4}});
+  writes.push_back(
+      {.reg = &row, .kind = WriteKind::IdCode4, .bytes = {code.begin(), code.begin() + 4}});
   return writes;
 }
 

@@ -23,11 +23,6 @@ const GroupRows& RowsOf(const RegisterDesc& r) {
   return kGroupRows[static_cast<size_t>(r.group)];
 }
 
-const RegisterDesc* Row(int group, int row) {
-  if (group < 0 || group > 2) return nullptr;
-  return FindRegister(static_cast<Group>(group), row);
-}
-
 // Register values are 16 bits (24 for Btn CMD); a value outside that has no list
 // text, so the log shows the bits the chip was sent.
 std::string Hex(int64_t value, int width) {
@@ -62,6 +57,11 @@ bool Operations::DoWriteRegister(int address) {
   return SendWord(address, panel_.image.MainReg[static_cast<size_t>(address)]);
 }
 
+std::optional<uint16_t> Operations::ReadWord(int address) {
+  if (!Note(protocol_.ReadCtrlReg(static_cast<uint8_t>(address)))) return std::nullopt;
+  return static_cast<uint16_t>(protocol_.RegReadValue);
+}
+
 bool Operations::SendWord(int address, int32_t value) {
   panel_.ClearLog();
   const bool ok = Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(address), value));
@@ -81,15 +81,16 @@ const RegisterDesc& Operations::PageSelectRegister() {
 }
 
 std::vector<const RegisterDesc*> Operations::PutBackRegisters() {
-  return {FindRegisterById(kReadOutSelect.cell), &PageSelectRegister(),
-          &PageWindowOf(Group::PageA), &PageWindowOf(Group::PageB)};
+  return {FindRegisterById(kReadOutSelect.cell), &PageSelectRegister(), &PageWindowOf(Group::PageA),
+          &PageWindowOf(Group::PageB)};
 }
 
 bool Operations::SelectPage(Group pages, int page) {
   const FieldRef select = FieldByControl(PageWindowOf(pages).window.select);
   int32_t cell = RegisterCell(panel_.image, select.reg);
   // A select field at the top of its register owns every bit above it too.
-  Insert(select.field.runs, page, [&](const BitRun&) -> int32_t& { return cell; }, TopBits::Own);
+  Insert(
+      select.field.runs, page, [&](const BitRun&) -> int32_t& { return cell; }, TopBits::Own);
   panel_.SetRegister(select.reg, cell);
   return DoWriteRegister(select.reg.number);
 }
@@ -100,8 +101,8 @@ std::string Operations::BoxTexts(const RegisterDesc& r) const {
   return out;
 }
 
-void Operations::DoWriteRow(int group, int row) {
-  const RegisterDesc* reg = Row(group, row);
+void Operations::DoWriteRow(Group group, int row) {
+  const RegisterDesc* reg = FindRegister(group, row);
   if (reg == nullptr) {
     result_ = OpResult::NotAvailable;
     return;
@@ -127,11 +128,11 @@ void Operations::SendRow(const RegisterDesc& r, std::span<const PlannedWrite> wr
   const PutBack putBack(panel_, {&PageSelectRegister(), &PageWindowOf(r.group)});
   const bool bytePage = own.kind == WriteKind::Bytes;
   const std::string line =
-      bytePage ? WriteLogLine(r.bytes.logName, r.number,
-                              r.bytes.boxes.empty()
-                                  ? Hex(RegisterCell(panel_.image, r), ValueDigits(r))
-                                  : BoxTexts(r))
-               : WriteLogLine(RowsOf(r).logName, r.number, Hex(own.value, 4));
+      bytePage
+          ? WriteLogLine(r.bytes.logName, r.number,
+                         r.bytes.boxes.empty() ? Hex(RegisterCell(panel_.image, r), ValueDigits(r))
+                                               : BoxTexts(r))
+          : WriteLogLine(RowsOf(r).logName, r.number, Hex(own.value, 4));
   const PlannedWrite& select = writes.front();
   if (!SendWord(select.address, select.value)) {
     // The window register still addresses the page selected before: nothing goes to it.
@@ -150,8 +151,8 @@ void Operations::SendRow(const RegisterDesc& r, std::span<const PlannedWrite> wr
   panel_.AppendLog(" ... Ok\r\n");
 }
 
-bool Operations::DoReadRow(int group, int row) {
-  const RegisterDesc* reg = Row(group, row);
+bool Operations::DoReadRow(Group group, int row) {
+  const RegisterDesc* reg = FindRegister(group, row);
   if (reg == nullptr) {
     result_ = OpResult::NotAvailable;
     return false;
@@ -163,21 +164,20 @@ bool Operations::DoReadRow(int group, int row) {
   }
   const RegisterDesc& r = *reg;
   auto readWord = [&](int address) {
-    protocol_.RegReadValue = 0;
     panel_.ClearLog();
-    if (Note(protocol_.ReadCtrlReg(static_cast<uint8_t>(address)))) return true;
-    panel_.SetStatus("Read Control Register Fail");
-    return false;
+    const std::optional<uint16_t> word = ReadWord(address);
+    if (!word) panel_.SetStatus("Read Control Register Fail");
+    return word;
   };
-  auto report = [&] {
+  auto report = [&](uint16_t word) {
     panel_.SetStatus("Read Register Completed");
-    panel_.AppendLog(ReadHeader(RowsOf(r).logName, r.number, protocol_.RegReadValue) +
-                     StatusLines(r, protocol_.RegReadValue));
+    panel_.AppendLog(ReadHeader(RowsOf(r).logName, r.number, word) + StatusLines(r, word));
   };
 
   if (r.group == Group::Main) {
-    if (!readWord(r.number)) return false;
-    report();
+    const std::optional<uint16_t> word = readWord(r.number);
+    if (!word) return false;
+    report(*word);
     return true;
   }
   const RegisterDesc& window = PageWindowOf(r.group);
@@ -207,7 +207,8 @@ bool Operations::DoReadRow(int group, int row) {
     panel_.SetLogText(plainHeader + bytes + "\r\n");
     return true;
   }
-  if (!readWord(window.number)) {
+  const std::optional<uint16_t> word = readWord(window.number);
+  if (!word) {
     putBack.Keep();  // a failed read leaves the page selected
     return false;
   }
@@ -220,10 +221,10 @@ bool Operations::DoReadRow(int group, int row) {
     // The board reads the button command as one 16-bit word: shown as its four hex
     // digits, since the six-digit form of the list would claim bits that were not read.
     panel_.SetStatus("Read Register Completed");
-    panel_.SetLogText(plainHeader + Hex(protocol_.RegReadValue, 4) + "\r\n");
+    panel_.SetLogText(plainHeader + Hex(*word, 4) + "\r\n");
     return true;
   }
-  report();
+  report(*word);
   return true;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Load All's plan, without a board: the writes for the start-up settings, the page
 // select and staging buffer carried from row to row, the ID code, and a row click.
-#include "expected_frames.h"
 #include "ops/load_all_plan.h"
+
+#include "expected_frames.h"
 #include "ops_fixture.h"
 
 namespace rfreg::testing {
@@ -63,9 +64,7 @@ TEST_F(LoadAllPlanTest, EveryWriteIsAFrameOfTheRealLoadAll) {
   std::vector<std::string> frames;
   for (const PlannedWrite& w : Plan()) {
     std::string f;
-    auto hex = [&](int v, int digits) {
-      f += *HexValueText(v, digits);
-    };
+    auto hex = [&](int v, int digits) { f += *HexValueText(v, digits); };
     switch (w.kind) {
       case WriteKind::PageSelect:
       case WriteKind::Word:
@@ -98,7 +97,8 @@ TEST_F(LoadAllPlanTest, IdLengthDecidesTheIdWrites) {
     int option;
     std::vector<std::vector<uint8_t>> idCode;  // the WH bytes, if any
   };
-  for (const Case& c : {Case{0, {first(2)}}, Case{1, {}}, Case{2, {first(6)}}, Case{3, {first(8)}}}) {
+  for (const Case& c :
+       {Case{0, {first(2)}}, Case{1, {}}, Case{2, {first(6)}}, Case{3, {first(8)}}}) {
     SCOPED_TRACE(c.option);
     SetOption("Combo_Code_2", c.option);
     const std::vector<PlannedWrite> id = PlanIdCode(SettingsOf(panel, staged));
@@ -140,8 +140,12 @@ TEST_F(LoadAllPlanTest, ARowClickSelectsItsPageFromTheImageAsItStands) {
   ASSERT_NE(select & 0x007F, 0);
   const std::vector<PlannedWrite> row = PlanRow(SettingsOf(panel, staged), *Reg("PB03"));
   ASSERT_EQ(row.size(), 2u);
-  EXPECT_EQ(row[0], (PlannedWrite{Reg("PB03"), WriteKind::PageSelect, 0x07,
-                                  static_cast<uint16_t>((select & ~0x0F80) | 0x0180), {}, {}}));
+  EXPECT_EQ(row[0], (PlannedWrite{Reg("PB03"),
+                                  WriteKind::PageSelect,
+                                  0x07,
+                                  static_cast<uint16_t>((select & ~0x0F80) | 0x0180),
+                                  {},
+                                  {}}));
   EXPECT_EQ(row[1], (PlannedWrite{Reg("PB03"), WriteKind::Word, 0x09, 0x1800, {}, {}}));
   EXPECT_TRUE(PlanRow(SettingsOf(panel, staged), IdFifoRow()).empty());
 }
