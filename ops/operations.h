@@ -126,6 +126,7 @@ class Operations {
 
  private:
   friend struct CommandRows;
+  friend class InitRfRun;
 
   // Runs one public operation with the core marked busy, or refuses it.
   template <class Fn>
