@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command table: every button of the window that runs a command, and every board
 // subcommand of rfreg-cli, in one list. The window's buttons and the CLI's subcommands
-// are built from it; a new command is one row here.
+// are built from it, and Operations::Run carries a row out; a new command is one row
+// here, with its CommandId.
 #pragma once
 
 #include <span>
