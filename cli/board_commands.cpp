@@ -17,7 +17,7 @@ namespace {
 
 // The list row of a list-caption id ("0A", "PA03", "PB14"); a usage error when the
 // register has nothing to write or read ("----" in that list).
-bool FindRow(Context& ctx, const std::string& id, bool write, int* group, int* row) {
+bool FindRow(Context& ctx, const std::string& id, bool write, Group* group, int* row) {
   const RegisterDesc* r = FindRegisterById(id);
   if (r == nullptr) {
     Fail(ctx, "unknown register " + id + " (00..0F, PA00..PA0F, PB00..PB14)");
@@ -28,7 +28,7 @@ bool FindRow(Context& ctx, const std::string& id, bool write, int* group, int* r
                   " (\"----\" in the " + (write ? "write" : "read") + " list)");
     return false;
   }
-  *group = static_cast<int>(r->group);
+  *group = r->group;
   *row = r->number;
   return true;
 }
@@ -58,7 +58,8 @@ void AddStrobe(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& args,
   strobe->callback([&ctx, args] {
     for (const Command& c : Commands()) {
       if (c.kind != CommandKind::Strobe || c.cli != args->strobe) continue;
-      RunBoardCommand(ctx, args->board, nullptr, c.run);
+      RunBoardCommand(ctx, args->board, nullptr,
+                      [command = &c](Operations& ops) { ops.Run(*command); });
     }
   });
 }
@@ -69,7 +70,8 @@ void AddRowCommand(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& arg
   CLI::App* cmd = Subcommand(app, c, c.cli, *args);
   cmd->add_option("REG", args->reg, "00..0F, PA00..PA0F or PB00..PB14")->required();
   cmd->callback([&ctx, args, write] {
-    int group = 0, row = 0;
+    Group group = Group::Main;
+    int row = 0;
     if (!FindRow(ctx, args->reg, write, &group, &row)) return;
     RunBoardCommand(ctx, args->board, nullptr, [=](Operations& ops) {
       write ? ops.WriteRow(group, row) : ops.ReadRow(group, row);
@@ -79,7 +81,7 @@ void AddRowCommand(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& arg
 
 void AddPlain(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& args, const Command& c) {
   CLI::App* cmd = Subcommand(app, c, c.cli, *args);
-  const auto run = c.run;
+  const auto run = [command = &c](Operations& ops) { ops.Run(*command); };
   if (!c.dataFile) {
     cmd->callback([&ctx, args, run] { RunBoardCommand(ctx, args->board, nullptr, run); });
     return;

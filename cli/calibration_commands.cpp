@@ -60,7 +60,7 @@ void AddInitRfCommand(CLI::App& app, Context& ctx, const Command& command) {
   auto args = std::make_shared<CalibrationArgs>();
   CLI::App* cmd = app.add_subcommand(std::string(command.cli), std::string(command.help));
   AddBoardOptions(*cmd, args->board, command.readsSettings);
-  const auto run = command.run;
+  const auto run = [row = &command](Operations& ops) { ops.Run(*row); };
   cmd->callback([&ctx, args, run] {
     // One board: --json prints the run's record alone. Many boards: the record joins
     // each board's result.

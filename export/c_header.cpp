@@ -93,7 +93,7 @@ std::string ArrayName(const RegisterDesc& r) {
 
 std::string CHeaderText(const Snapshot& s) {
   const std::vector<FieldRow> rows = FieldRows(s);
-  const std::vector<RegisterWrite> writes = LoadAllWrites(s);
+  const std::vector<PlannedWrite> plan = LoadAllPlanOf(s);
   std::string out = kPreamble;
 
   for (const RegisterDesc& r : RegisterTable()) {
@@ -103,22 +103,27 @@ std::string CHeaderText(const Snapshot& s) {
            "u\n\n";
   }
   // The byte-string pages, with the bytes Load All sends for them.
-  for (const RegisterWrite& w : writes) {
-    if (w.page == nullptr) continue;
-    out += RegisterComment(*w.page, rows);
-    out += "RFREG_MAYBE_UNUSED static const uint8_t " + ArrayName(*w.page) + "[" +
+  for (const PlannedWrite& w : plan) {
+    if (w.kind != WriteKind::Bytes) continue;
+    out += RegisterComment(*w.reg, rows);
+    out += "RFREG_MAYBE_UNUSED static const uint8_t " + ArrayName(*w.reg) + "[" +
            DecimalText(w.bytes.size()) + "] = {\n    " + ByteList(w.bytes) + "};\n\n";
   }
 
+  // The register writes; the ID code has a form of its own below.
   out += kWriteStruct;
   out += "RFREG_MAYBE_UNUSED static const struct rfreg_write rfreg_load_all[] = {\n";
-  for (const RegisterWrite& w : writes) {
+  size_t count = 0;
+  for (const PlannedWrite& w : plan) {
+    const bool bytes = w.kind == WriteKind::Bytes;
+    if (!bytes && w.kind != WriteKind::Word && w.kind != WriteKind::PageSelect) continue;
     out += "    {" + Hex(w.address, 2) + "u, " + DecimalText(w.bytes.size()) + "u, " +
-           Hex(w.value, 4) + "u, " + (w.page != nullptr ? ArrayName(*w.page) : "0") + "},\n";
+           Hex(w.value, 4) + "u, " + (bytes ? ArrayName(*w.reg) : "0") + "},\n";
+    ++count;
   }
-  out += "};\n#define RFREG_LOAD_ALL_COUNT " + DecimalText(writes.size()) + "\n\n";
+  out += "};\n#define RFREG_LOAD_ALL_COUNT " + DecimalText(count) + "\n\n";
 
-  const std::vector<uint8_t> id = IdCodeBytes(s);
+  const std::vector<uint8_t> id = IdCodeOf(plan);
   out += "RFREG_MAYBE_UNUSED static const uint8_t rfreg_id_code[] = {" + ByteList(id) + "};\n";
   out += "#define RFREG_ID_CODE_LENGTH " + DecimalText(id.size()) + "\n\n";
   out += "#endif /* RFREG_SETTINGS_H */\n";

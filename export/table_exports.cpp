@@ -34,16 +34,17 @@ struct ByteRow {
 
 std::vector<ByteRow> ByteRows(const Snapshot& s) {
   std::vector<ByteRow> rows;
-  for (const RegisterWrite& w : LoadAllWrites(s)) {
-    if (w.page == nullptr || w.page->bytes.boxes.empty()) continue;
-    const BytePage& page = w.page->bytes;
+  const std::vector<PlannedWrite> plan = LoadAllPlanOf(s);
+  for (const PlannedWrite& w : plan) {
+    if (w.kind != WriteKind::Bytes || w.reg->bytes.boxes.empty()) continue;
+    const BytePage& page = w.reg->bytes;
     for (size_t k = 0; k < w.bytes.size(); ++k) {
-      rows.push_back({RegisterId(*w.page), BoxName(page.boxes, page.count - 1 - static_cast<int>(k)),
+      rows.push_back({RegisterId(*w.reg), BoxName(page.boxes, page.count - 1 - static_cast<int>(k)),
                       static_cast<int>(k), w.bytes[k]});
     }
   }
   const BytePage& id = IdFifoRow().bytes;
-  const std::vector<uint8_t> code = IdCodeBytes(s);
+  const std::vector<uint8_t> code = IdCodeOf(plan);
   for (size_t k = 0; k < code.size(); ++k) {
     rows.push_back({"ID", BoxName(id.boxes, id.count - 1 - static_cast<int>(k)),
                     static_cast<int>(k), code[k]});
@@ -84,10 +85,8 @@ std::string JsonText(const Snapshot& s) {
     nlohmann::ordered_json& into = b.reg == "ID" ? idCode : bytePages[b.reg];
     into.push_back(b.value);
   }
-  const nlohmann::ordered_json doc = {{"registers", registers},
-                                      {"byte_pages", bytePages},
-                                      {"id_code", idCode},
-                                      {"fields", fields}};
+  const nlohmann::ordered_json doc = {
+      {"registers", registers}, {"byte_pages", bytePages}, {"id_code", idCode}, {"fields", fields}};
   return doc.dump(2) + "\n";
 }
 
@@ -102,8 +101,8 @@ std::string CsvText(const Snapshot& s) {
   }
   // Then one row per byte of the byte strings and the ID code: "byte 0" goes first.
   for (const ByteRow& b : ByteRows(s)) {
-    out += b.reg + "," + b.control + ",byte " + DecimalText(b.index) + ",," +
-           DecimalText(b.value) + "," + HexValueText(b.value, 2).value_or("") + "\r\n";
+    out += b.reg + "," + b.control + ",byte " + DecimalText(b.index) + ",," + DecimalText(b.value) +
+           "," + HexValueText(b.value, 2).value_or("") + "\r\n";
   }
   return out;
 }

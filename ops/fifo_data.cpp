@@ -33,8 +33,7 @@ bool Operations::LoadFifoFile(const std::string& path, std::string* error) {
   return true;
 }
 
-void Operations::LoadFifoFileDialog() {
-  if (!gate_.Admit(CommandOfButton("Cmd_FileLoadIn"))) return;
+void Operations::DoLoadFifoFileDialog() {
   if (dialogFolder.empty()) dialogFolder = programFolder;
   FileDialogRequest request;
   request.title = "Open";

@@ -6,20 +6,19 @@
 namespace rfreg {
 
 void Operations::DoWriteId() {
+  SendIdCode(PlanIdCode(SettingsOf(panel_, byteRegs_)));
+}
+
+void Operations::SendIdCode(std::span<const PlannedWrite> writes) {
   panel_.ClearLog();
   if (!Guard()) return;
-  std::array<uint8_t, 8> b{};  // b[0] = box 7, the high byte, first on the wire
-  for (size_t i = 0; i < 8; ++i) {
-    const int box = static_cast<int>(b.size() - 1 - i);
-    b[i] = static_cast<uint8_t>(AHex(panel_.Get(BoxName(IdFifoRow().bytes.boxes, box)).text));
-  }
-  // IDL: 0..3 = 2, 4, 6, 8 bytes
-  const int length = panel_.Get(ControlName(FieldByName("PA0E", "IDL").field)).option;
   bool ok = true;
-  if (length == 3) ok = protocol_.WriteIdBytes(std::span(b).first(8));
-  if (length == 2) ok = protocol_.WriteIdBytes(std::span(b).first(6));
-  if (length == 0) ok = protocol_.WriteIdBytes(std::span(b).first(2));
-  if (ok) ok = protocol_.WriteId4(b[0], b[1], b[2], b[3]);
+  for (const PlannedWrite& w : writes) {
+    const auto& b = w.bytes;
+    ok = w.kind == WriteKind::IdCode ? protocol_.WriteIdBytes(b)
+                                     : protocol_.WriteId4(b[0], b[1], b[2], b[3]);
+    if (!ok) break;
+  }
   if (!Note(ok)) {
     panel_.SetStatus("Write ID Fail");
     return;

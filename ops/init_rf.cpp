@@ -3,6 +3,7 @@
 // calibrations, the VCO bank calibration, and the report of their results.
 #include <array>
 #include <chrono>
+#include <optional>
 
 #include "model/text.h"
 #include "ops/operations.h"
@@ -65,185 +66,241 @@ void Operations::SetRfFrequencyText(const std::string& text) {
   }
 }
 
+// One run of Init. RF, step by step. A step that fails ends the run: it is named in
+// the log and the status, and the history gets a row without readings.
+class InitRfRun {
+ public:
+  explicit InitRfRun(Operations& ops)
+      : o_(ops),
+        panel_(ops.panel_),
+        host_(ops.host_),
+        savedFrequency_(panel_.Get("RF_freq_0").text),
+        f_(LeadingDecimal(savedFrequency_)),  // as the calculator reads it
+        failuresBefore_(ops.failures_) {
+    record_.time = std::chrono::system_clock::now();
+    record_.rfMhz = f_;
+  }
+
+  void Run() {
+    if (!ResetAndLoad()) return;
+    if (!CalibrateFilterVcoCurrentRssi()) return;
+    if (!CalibrateVcoBank()) return;
+    if (!ReadResults()) return;
+    Report();
+  }
+
+ private:
+  bool StepFailed() const { return o_.failures_ != failuresBefore_; }
+
+  void EndRunning() {
+    host_.ShowProgress(false);
+    host_.SetMainWindowEnabled(true);
+  }
+
+  bool Failed(const std::string& step) {
+    EndRunning();
+    o_.Display_Status("Init RF: " + step + " failed");
+    panel_.SetStatus("Init RF Fail: " + step);
+    record_.outcome = CalOutcome::NoResult;
+    o_.history_.Add(record_);
+    return false;
+  }
+
+  // After the calibration has begun, a failure puts the image back as a run that
+  // completes does: no calibration enable bit stays set to start one at the next write.
+  bool CalibrationFailed(const std::string& step) {
+    o_.SetModeChecks(false, false, false, false);
+    o_.SetRfFrequencyText(savedFrequency_);
+    putBack_->Restore();
+    return Failed(step);
+  }
+
+  // Stops at the first write the board did not take: the next would start a
+  // calibration on settings the chip may not have.
+  void WriteRegisters(std::initializer_list<int> addresses) {
+    for (int a : addresses) {
+      if (!o_.DoWriteRegister(a)) return;
+    }
+  }
+
+  std::optional<uint16_t> ReadMode() {
+    const std::optional<uint16_t> mode = o_.ReadWord(ModeControl().number);
+    if (!mode) panel_.SetStatus("Read Control Register Fail");
+    return mode;
+  }
+
+  // Reset, Load All and standby, with the progress window up.
+  bool ResetAndLoad() {
+    host_.ShowProgress(true);
+    host_.SetMainWindowEnabled(false);
+    host_.SetProgress(0);
+    host_.SetProgressStep("Reset");
+    host_.Pump();
+    o_.DoOneFrame(CommandOf(CommandId::ResetChip));
+    if (StepFailed()) return Failed("Reset");
+    host_.SetProgress(10);
+    host_.SetProgressStep("Load All");
+    o_.DoLoadAll();
+    if (StepFailed()) return Failed("Load All");
+    // Load All put these back; the calibration and the read-outs change them again.
+    putBack_.emplace(panel_, Operations::PutBackRegisters());
+    host_.SetProgress(60);
+    o_.DoOneFrame(CommandOf(CommandId::Standby));
+    if (StepFailed()) return Failed("Standby");
+    return true;
+  }
+
+  bool CalibrateFilterVcoCurrentRssi() {
+    const std::string step = "IF filter, VCO current and RSSI calibration";
+    host_.SetProgressStep(step);
+    o_.SetModeChecks(true, false, true, true);
+    WriteRegisters({ModeControl().number});
+    DelaySeconds(0.01);
+    if (StepFailed()) return CalibrationFailed(step);
+    const std::optional<uint16_t> mode = ReadMode();
+    if (!mode) return CalibrationFailed(step);
+    o_.CalResults[0] = BitText(*mode, "FBC");
+    o_.CalResults[1] = BitText(*mode, "VCC");
+    o_.CalResults[2] = BitText(*mode, "RSSC");
+    return true;
+  }
+
+  // At the three band points, or at the user's frequency; then the user's frequency back.
+  bool CalibrateVcoBank() {
+    const std::string step = "VCO bank calibration";
+    host_.SetProgressStep(step);
+    o_.SetModeChecks(false, true, false, false);
+    if (f_ >= kBandLow && f_ <= kBandHigh) {
+      for (size_t k = 0; k < kBandPoints.size() && !StepFailed(); ++k) {
+        CalibrateBankAt(k, kBandPoints[k]);
+      }
+    } else {
+      CalibrateBankAt(0, savedFrequency_);
+    }
+    if (StepFailed()) return CalibrationFailed(step);
+    host_.SetProgress(100);
+    const std::optional<uint16_t> mode = ReadMode();
+    if (!mode) return CalibrationFailed(step);
+    o_.CalResults[3] = BitText(*mode, "VBC");
+
+    o_.SetModeChecks(false, false, false, false);
+    o_.SetRfFrequencyText(savedFrequency_);
+    WriteRegisters({FrequencyRegister("Text_IP_0"), FrequencyRegister("Text_FP_0")});
+    if (StepFailed()) return CalibrationFailed("Restoring the RF frequency");
+    DelaySeconds(0.1);
+    EndRunning();
+    o_.Display_Status("initial completed");
+    return true;
+  }
+
+  void CalibrateBankAt(size_t k, const std::string& frequency) {
+    o_.SetRfFrequencyText(frequency);
+    WriteRegisters(
+        {FrequencyRegister("Text_IP_0"), FrequencyRegister("Text_FP_0"), ModeControl().number});
+    if (StepFailed()) return;
+    DelaySeconds(0.01);
+    // A failed read leaves the previous values; the run ends on it anyway.
+    if (const std::optional<uint16_t> v = o_.ReadWord(Calibration().number)) {
+      vb_[k] = Status("0E", "VB", *v);
+      vbcf_[k] = Status("0E", "VBCF", *v);
+    }
+  }
+
+  // The filter bank result, then the VCO current and RSSI results read out through
+  // Page A pages.
+  bool ReadResults() {
+    const uint16_t calibration = o_.ReadWord(Calibration().number).value_or(0);
+    fb_ = Status("0E", "FB", calibration);
+    fbcf_ = Status("0E", "FBCF", calibration);
+    const uint16_t vcbValue = ReadOut("PA0A");
+    vcb_ = Status("PA0A", "VCB", vcbValue);
+    vccf_ = Status("PA0A", "VCCF", vcbValue);
+    const uint16_t rfi = ReadOut("PA03");
+    rlm_ = Status("PA03", "RLM", rfi);
+    rhm_ = Status("PA03", "RHM", rfi);
+    if (StepFailed()) return CalibrationFailed("Reading the calibration results");
+    return true;
+  }
+
+  // A Page A page with the read-out select choosing what the chip shows there: the
+  // page's own number. 0 when it could not be read (the run ends on it).
+  uint16_t ReadOut(const char* registerId) {
+    const RegisterDesc& readOutSelect = *putBack_->Registers().front();
+    const RegisterDesc& rCounter = FieldByControl("Text_PLL6_12").reg;
+    const RegisterDesc& page = *FindRegisterById(registerId);
+    BoardProtocol& proto = o_.protocol_;
+    int32_t select = RegisterCell(panel_.image, readOutSelect);
+    Insert(std::span(&Operations::kReadOutSelect, 1), page.number,
+           [&](const BitRun&) -> int32_t& { return select; });
+    panel_.SetRegister(readOutSelect, select);
+    o_.Note(proto.WriteCtrlReg(static_cast<uint8_t>(readOutSelect.number), select));
+    o_.Note(proto.WriteCtrlReg(static_cast<uint8_t>(rCounter.number),
+                               RegisterCell(panel_.image, rCounter)));
+    panel_.MarkReadRow(static_cast<int>(page.group), page.number);
+    if (!o_.DoReadRow(page.group, page.number)) return 0;
+    return static_cast<uint16_t>(proto.RegReadValue);
+  }
+
+  void Report() {
+    o_.Display_Status(std::string(fbcf_ ? "FB Cal. Fail" : "FB Cal. OK") +
+                      ",FB=" + std::to_string(fb_));
+    o_.Display_Status(std::string(vccf_ ? "VC Cal. Fail" : "VC Cal. OK") +
+                      ",VCB=" + std::to_string(vcb_));
+    // The report's band test uses whole-number limits, unlike the calibration's.
+    const bool threeBandPoints = f_ >= 470 && f_ <= 510;
+    if (threeBandPoints) {
+      const bool failed = vbcf_[0] || vbcf_[1] || vbcf_[2];
+      o_.Display_Status(std::string(failed ? "VB Cal. Fail" : "VB Cal. OK") +
+                        ",VB=" + std::to_string(vb_[0]) + "," + std::to_string(vb_[1]) + "," +
+                        std::to_string(vb_[2]));
+    } else {
+      o_.Display_Status(std::string(vbcf_[0] ? "VB Cal. Fail" : "VB Cal. OK") +
+                        ",VB=" + std::to_string(vb_[0]));
+    }
+    o_.Display_Status("RLM=" + std::to_string(rlm_));
+    o_.Display_Status("RHM=" + std::to_string(rhm_));
+
+    record_.fb = fb_;
+    record_.fbcf = fbcf_;
+    record_.vcb = vcb_;
+    record_.vccf = vccf_;
+    record_.vb =
+        threeBandPoints ? std::vector<int>{vb_[0], vb_[1], vb_[2]} : std::vector<int>{vb_[0]};
+    record_.vbcf = (vbcf_[0] || (threeBandPoints && (vbcf_[1] || vbcf_[2]))) ? 1 : 0;
+    record_.rlm = rlm_;
+    record_.rhm = rhm_;
+    record_.outcome = CalOutcome::Ok;
+    if (fbcf_ || vbcf_[0] || vccf_) {
+      o_.Note(false);  // the run completes, but a failed calibration is no success
+      record_.outcome = CalOutcome::CalibrationError;
+    }
+    if (record_.outcome == CalOutcome::CalibrationError && o_.calibrationBox_) {
+      host_.MessageBox(" Calibration Error!!\r\n\r\nPlease check RF module", "Error Message",
+                       MsgIcon::Warning, MsgButtons::Ok);
+    }
+    o_.history_.Add(record_);
+    putBack_->Restore();
+    const auto& cal = o_.CalResults;
+    panel_.AppendLog("\r\n\r\nFBC=" + cal[0] + "\r\nVCC=" + cal[1] + "\r\nRSSC=" + cal[2] +
+                     "\r\nVBC=" + cal[3] + "\r\n");
+  }
+
+  Operations& o_;
+  Panel& panel_;
+  Host& host_;
+  const std::string savedFrequency_;
+  const double f_;
+  const int failuresBefore_;
+  CalibrationRecord record_;
+  std::optional<PutBack> putBack_;
+  std::array<int32_t, 3> vb_{}, vbcf_{};
+  int fb_ = 0, fbcf_ = 0, vcb_ = 0, vccf_ = 0, rlm_ = 0, rhm_ = 0;
+};
+
 void Operations::DoInitRF() {
   Display_Status("initial RF chip...");
   if (!Guard()) return;
-  auto& proto = protocol_;
-  const std::string savedFrequency = panel_.Get("RF_freq_0").text;
-  const double f = LeadingDecimal(savedFrequency);  // as the calculator reads it
-  CalibrationRecord record;
-  record.time = std::chrono::system_clock::now();
-  record.rfMhz = f;
-
-  host_.ShowProgress(true);
-  host_.SetMainWindowEnabled(false);
-  host_.SetProgress(0);
-  host_.SetProgressStep("Reset");
-  host_.Pump();
-
-  auto endRunning = [&] {
-    host_.ShowProgress(false);
-    host_.SetMainWindowEnabled(true);
-  };
-  // A step that fails ends the run: it is named in the log and the status, and the
-  // history gets a row without readings.
-  const int failuresBefore = failures_;
-  auto stepFailed = [&] { return failures_ != failuresBefore; };
-  auto reportFailure = [&](const std::string& step) {
-    endRunning();
-    Display_Status("Init RF: " + step + " failed");
-    panel_.SetStatus("Init RF Fail: " + step);
-    record.outcome = CalOutcome::NoResult;
-    history_.Add(record);
-  };
-
-  DoOneFrame(CommandOfButton("Cmd_Reset"));
-  if (stepFailed()) return reportFailure("Reset");
-  host_.SetProgress(10);
-  host_.SetProgressStep("Load All");
-  DoLoadAll();
-  if (stepFailed()) return reportFailure("Load All");
-  // Load All put these back; the calibration and the read-outs below change them again.
-  PutBack putBack(panel_, PutBackRegisters());
-  host_.SetProgress(60);
-  DoOneFrame(CommandOfButton("Cmd_Strobe_2"));  // standby
-  if (stepFailed()) return reportFailure("Standby");
-
-  auto readMode = [&] {
-    proto.RegReadValue = 0;
-    if (Note(proto.ReadCtrlReg(static_cast<uint8_t>(ModeControl().number)))) return true;
-    panel_.SetStatus("Read Control Register Fail");
-    return false;
-  };
-  // Stops at the first write the board did not take: the next would start a
-  // calibration on settings the chip may not have.
-  auto writeRegisters = [&](std::initializer_list<int> addresses) {
-    for (int a : addresses) {
-      if (!DoWriteRegister(a)) return;
-    }
-  };
-  // After the calibration has begun, a failure puts the image back as a run that
-  // completes does: no calibration enable bit stays set to start one at the next write.
-  auto calibrationFailed = [&](const std::string& step) {
-    SetModeChecks(false, false, false, false);
-    SetRfFrequencyText(savedFrequency);
-    putBack.Restore();
-    reportFailure(step);
-  };
-
-  // IF filter bank, VCO current and RSSI calibrations.
-  const std::string firstCalibration = "IF filter, VCO current and RSSI calibration";
-  host_.SetProgressStep(firstCalibration);
-  SetModeChecks(true, false, true, true);
-  writeRegisters({ModeControl().number});
-  DelaySeconds(0.01);
-  if (stepFailed() || !readMode()) return calibrationFailed(firstCalibration);
-  CalResults[0] = BitText(proto.RegReadValue, "FBC");
-  CalResults[1] = BitText(proto.RegReadValue, "VCC");
-  CalResults[2] = BitText(proto.RegReadValue, "RSSC");
-
-  // VCO bank calibration, at the three band points or at the user's frequency.
-  const std::string bankCalibration = "VCO bank calibration";
-  host_.SetProgressStep(bankCalibration);
-  SetModeChecks(false, true, false, false);
-  std::array<int32_t, 3> vb{}, vbcf{};
-  auto calibrateBank = [&](size_t k, const std::string& frequency) {
-    SetRfFrequencyText(frequency);
-    writeRegisters({FrequencyRegister("Text_IP_0"), FrequencyRegister("Text_FP_0"),
-                    ModeControl().number});
-    if (stepFailed()) return;
-    DelaySeconds(0.01);
-    // A failed read leaves the previous value.
-    Note(proto.ReadCtrlReg(static_cast<uint8_t>(Calibration().number)));
-    vb[k] = Status("0E", "VB", proto.RegReadValue);
-    vbcf[k] = Status("0E", "VBCF", proto.RegReadValue);
-  };
-  if (f >= kBandLow && f <= kBandHigh) {
-    for (size_t k = 0; k < kBandPoints.size() && !stepFailed(); ++k) {
-      calibrateBank(k, kBandPoints[k]);
-    }
-  } else {
-    calibrateBank(0, savedFrequency);
-  }
-  if (stepFailed()) return calibrationFailed(bankCalibration);
-  host_.SetProgress(100);
-  if (!readMode()) return calibrationFailed(bankCalibration);
-  CalResults[3] = BitText(proto.RegReadValue, "VBC");
-
-  SetModeChecks(false, false, false, false);
-  SetRfFrequencyText(savedFrequency);
-  writeRegisters({FrequencyRegister("Text_IP_0"), FrequencyRegister("Text_FP_0")});
-  if (stepFailed()) return calibrationFailed("Restoring the RF frequency");
-  DelaySeconds(0.1);
-  endRunning();
-  Display_Status("initial completed");
-
-  Note(proto.ReadCtrlReg(static_cast<uint8_t>(Calibration().number)));
-  const int fb = Status("0E", "FB", proto.RegReadValue);
-  const int fbcf = Status("0E", "FBCF", proto.RegReadValue);
-
-  // The VCO current and RSSI results are read out through Page A pages, with the
-  // read-out select choosing what the chip shows there: the page's own number.
-  const RegisterDesc& readOutSelect = *putBack.Registers().front();
-  const RegisterDesc& rCounter = FieldByControl("Text_PLL6_12").reg;
-  auto readOut = [&](const char* registerId) {
-    const RegisterDesc& page = *FindRegisterById(registerId);
-    int32_t select = RegisterCell(panel_.image, readOutSelect);
-    Insert(std::span(&kReadOutSelect, 1), page.number,
-           [&](const BitRun&) -> int32_t& { return select; });
-    panel_.SetRegister(readOutSelect, select);
-    Note(proto.WriteCtrlReg(static_cast<uint8_t>(readOutSelect.number), select));
-    Note(proto.WriteCtrlReg(static_cast<uint8_t>(rCounter.number),
-                            RegisterCell(panel_.image, rCounter)));
-    panel_.MarkReadRow(static_cast<int>(page.group), page.number);
-    DoReadRow(static_cast<int>(page.group), page.number);
-    return proto.RegReadValue;
-  };
-  const int32_t vcbValue = readOut("PA0A");
-  const int vcb = Status("PA0A", "VCB", vcbValue);
-  const int vccf = Status("PA0A", "VCCF", vcbValue);
-  const int32_t rfi = readOut("PA03");
-  const int rlm = Status("PA03", "RLM", rfi);
-  const int rhm = Status("PA03", "RHM", rfi);
-  if (stepFailed()) return calibrationFailed("Reading the calibration results");
-
-  Display_Status(std::string(fbcf ? "FB Cal. Fail" : "FB Cal. OK") + ",FB=" + std::to_string(fb));
-  Display_Status(std::string(vccf ? "VC Cal. Fail" : "VC Cal. OK") + ",VCB=" + std::to_string(vcb));
-  // The report's band test uses whole-number limits, unlike the calibration's.
-  const bool threeBandPoints = f >= 470 && f <= 510;
-  if (threeBandPoints) {
-    const bool failed = vbcf[0] || vbcf[1] || vbcf[2];
-    Display_Status(std::string(failed ? "VB Cal. Fail" : "VB Cal. OK") +
-                   ",VB=" + std::to_string(vb[0]) + "," + std::to_string(vb[1]) + "," +
-                   std::to_string(vb[2]));
-  } else {
-    Display_Status(std::string(vbcf[0] ? "VB Cal. Fail" : "VB Cal. OK") +
-                   ",VB=" + std::to_string(vb[0]));
-  }
-  Display_Status("RLM=" + std::to_string(rlm));
-  Display_Status("RHM=" + std::to_string(rhm));
-
-  record.fb = fb;
-  record.fbcf = fbcf;
-  record.vcb = vcb;
-  record.vccf = vccf;
-  record.vb = threeBandPoints ? std::vector<int>{vb[0], vb[1], vb[2]} : std::vector<int>{vb[0]};
-  record.vbcf = (vbcf[0] || (threeBandPoints && (vbcf[1] || vbcf[2]))) ? 1 : 0;
-  record.rlm = rlm;
-  record.rhm = rhm;
-  record.outcome = CalOutcome::Ok;
-  if (fbcf || vbcf[0] || vccf) {
-    Note(false);  // the run completes, but a failed calibration is no success
-    record.outcome = CalOutcome::CalibrationError;
-  }
-  if (record.outcome == CalOutcome::CalibrationError && calibrationBox_) {
-    host_.MessageBox(" Calibration Error!!\r\n\r\nPlease check RF module", "Error Message",
-                     MsgIcon::Warning, MsgButtons::Ok);
-  }
-  history_.Add(record);
-  putBack.Restore();
-  panel_.AppendLog("\r\n\r\nFBC=" + CalResults[0] + "\r\nVCC=" + CalResults[1] +
-                   "\r\nRSSC=" + CalResults[2] + "\r\nVBC=" + CalResults[3] + "\r\n");
+  InitRfRun(*this).Run();
 }
 
 }  // namespace rfreg

@@ -14,8 +14,9 @@ void Operations::DoLoadAll() {
   std::copy(putBack.Saved().begin(), putBack.Saved().end(), SavedMainRegs.begin());
 
   loadAll_ = {};
-  const auto& order = LoadAllOrder();
-  const int total = static_cast<int>(order.size());
+  const std::vector<PlannedWrite> plan = PlanLoadAll(SettingsOf(panel_, byteRegs_));
+  const auto steps = PlanSteps(plan);
+  const int total = static_cast<int>(steps.size());
   // Counted register by register, so that a failure in the middle is not hidden by
   // the texts of the writes after it.
   auto step = [&](const RegisterDesc& r, auto&& write) {
@@ -33,7 +34,8 @@ void Operations::DoLoadAll() {
   host_.SetStepCount(0, total);
 
   std::optional<Group> shown;
-  for (const RegisterDesc* r : order) {
+  for (const std::span<const PlannedWrite> writes : steps) {
+    const RegisterDesc& r = *writes.front().reg;
     // An interrupt ends Load All after the exchange it was in, not one failure a register.
     if (protocol_.Interrupted()) {
       loadAll_.interrupted = true;
@@ -41,28 +43,27 @@ void Operations::DoLoadAll() {
     }
     // A line that cannot be trusted fails every later frame unsent: stop here.
     if (!protocol_.LineTrouble().empty()) break;
-    if (r->kind == RowKind::IdFifo) {
-      step(*r, [&] { DoWriteId(); });
+    if (r.kind == RowKind::IdFifo) {
+      step(r, [&] { SendIdCode(writes); });
       continue;
     }
-    const int group = static_cast<int>(r->group);
-    if (shown != r->group) {
+    const int group = static_cast<int>(r.group);
+    if (shown != r.group) {
       panel_.ShowListTab(group);
-      shown = r->group;
+      shown = r.group;
     }
-    if (r->bytes.count > 0) {
+    if (r.bytes.count > 0) {
       // The byte-string pages go out without a log line, and their page select is
       // not undone (the image is put back at the end).
-      step(*r, [&] {
-        if (!SelectPage(r->group, r->number)) return;
-        const int count = StageBytePage(*r);
-        Note(protocol_.WriteByteReg(static_cast<uint8_t>(PageWindowOf(r->group).number),
-                                    static_cast<uint8_t>(count)));
+      step(r, [&] {
+        if (SendWord(writes.front().address, writes.front().value)) SendBytes(writes.back());
       });
       continue;
     }
-    panel_.MarkWriteRow(group, r->number);
-    step(*r, [&] { DoWriteRow(group, r->number); });
+    panel_.MarkWriteRow(group, r.number);
+    step(r, [&] {
+      if (Guard()) SendRow(r, writes);
+    });
   }
   host_.SetStepCount(0, 0);
 }

@@ -133,10 +133,10 @@ void Operations::ReportLineTrouble() {
   panel_.AppendLog(trouble + "\r\n");
 }
 
-void Operations::WriteRow(int group, int row) {
+void Operations::WriteRow(Group group, int row) {
   Gated([&] { DoWriteRow(group, row); });
 }
-void Operations::ReadRow(int group, int row) {
+void Operations::ReadRow(Group group, int row) {
   Gated([&] { DoReadRow(group, row); });
 }
 void Operations::WriteRegister(int address) {
@@ -150,15 +150,35 @@ void Operations::WriteRegister(int address) {
     DoWriteRegister(address);
   });
 }
-void Operations::LoadAll() {
+void Operations::Run(const Command& command) {
+  if (!command.board) {
+    if (gate_.Admit(command) && command.operation != nullptr) (this->*command.operation)();
+    return;
+  }
+  if (command.frame == nullptr && command.operation == nullptr) return;
   Gated([&] {
-    loadAll_ = {};
-    DoLoadAll();
-    ReportLoadAll();
+    if (command.frame != nullptr) {
+      DoOneFrame(command);
+    } else {
+      (this->*command.operation)();
+    }
   });
 }
+
+void Operations::DoLoadAllReported() {
+  loadAll_ = {};
+  DoLoadAll();
+  ReportLoadAll();
+}
+void Operations::DoStatusRead() {
+  static_cast<void>(DoReadStatus());
+}
+
+void Operations::LoadAll() {
+  Run(CommandOf(CommandId::LoadAll));
+}
 void Operations::InitRF() {
-  Gated([&] { DoInitRF(); });
+  Run(CommandOf(CommandId::InitRf));
 }
 StatusReading Operations::ReadStatus() {
   StatusReading reading;
@@ -173,30 +193,31 @@ std::vector<CalibrationRecord> Operations::CalibrationSweep(const std::vector<do
   return runs;
 }
 void Operations::WriteId() {
-  Gated([&] { DoWriteId(); });
+  Run(CommandOf(CommandId::WriteId));
 }
 void Operations::ReadId() {
-  Gated([&] { DoReadId(); });
+  Run(CommandOf(CommandId::ReadId));
 }
 void Operations::WriteTxFifo() {
-  Gated([&] { DoWriteTxFifo(); });
+  Run(CommandOf(CommandId::WriteTxFifo));
 }
 void Operations::ReadRxFifo() {
-  Gated([&] { DoReadRxFifo(); });
+  Run(CommandOf(CommandId::ReadRxFifo));
+}
+void Operations::LoadFifoFileDialog() {
+  Run(CommandOf(CommandId::LoadFifoFile));
 }
 void Operations::Strobe(int index) {
-  const Command* strobe = StrobeCommand(index);
-  if (strobe == nullptr) return;
-  Gated([&] { DoOneFrame(*strobe); });
+  if (const Command* strobe = StrobeCommand(index)) Run(*strobe);
 }
 void Operations::ResetChip() {
-  Gated([&] { DoOneFrame(CommandOfButton("Cmd_Reset")); });
+  Run(CommandOf(CommandId::ResetChip));
 }
 void Operations::ResetTxFifo() {
-  Gated([&] { DoOneFrame(CommandOfButton("Cmd_TxFIFORst")); });
+  Run(CommandOf(CommandId::ResetTxFifo));
 }
 void Operations::ResetRxFifo() {
-  Gated([&] { DoOneFrame(CommandOfButton("Cmd_RxFIFORst")); });
+  Run(CommandOf(CommandId::ResetRxFifo));
 }
 
 void Operations::DoOneFrame(const Command& command) {

@@ -18,6 +18,7 @@
 #include "ops/busy_gate.h"
 #include "ops/calibration.h"
 #include "ops/commands.h"
+#include "ops/load_all_plan.h"
 #include "ops/status_read.h"
 
 namespace rfreg {
@@ -63,12 +64,18 @@ class Operations {
   // with a message box and the status text.
   void AutoScan(const std::vector<std::string>& ports, const LinkOpener& open);
 
+  // Runs a row of the command table: its one frame or its operation, as one busy-gated
+  // board operation (a row that talks to no board is only refused while one runs).
+  // Rows whose front end supplies more (Auto Scan, the list clicks, the sweep) do nothing.
+  void Run(const Command& command);
+
   // List clicks: write (List3) and read (List4) of row `row` of group `group`.
-  void WriteRow(int group, int row);
-  void ReadRow(int group, int row);
+  void WriteRow(Group group, int row);
+  void ReadRow(Group group, int row);
   // Writes main register `address` (0x00-0x0F) from the image; NotAvailable otherwise.
   void WriteRegister(int address);
 
+  // The table's rows by name, for callers that know which one they want.
   // Strobe buttons 0..7 ("Sleep" .. "D_Sleep_high"), "Reset IC", "TFR", "RFR".
   void Strobe(int index);
   void ResetChip();
@@ -118,6 +125,9 @@ class Operations {
   std::string dialogFileName;
 
  private:
+  friend struct CommandRows;
+  friend class InitRfRun;
+
   // Runs one public operation with the core marked busy, or refuses it.
   template <class Fn>
   void Gated(Fn&& fn);
@@ -127,23 +137,40 @@ class Operations {
 
   // The operations themselves, without the busy gate, so that Load All and Init. RF
   // can run them as steps.
-  void DoWriteRow(int group, int row);
+  void DoWriteRow(Group group, int row);
   // False when the board did not answer the read of the register (or window).
-  bool DoReadRow(int group, int row);
+  bool DoReadRow(Group group, int row);
   // False when the board did not acknowledge the write.
   bool DoWriteRegister(int address);
+  // Reads main register `address` (a page's through its window); nothing when the board
+  // did not answer.
+  std::optional<uint16_t> ReadWord(int address);
+  // One 16-bit write with its status text; false when the board did not acknowledge it.
+  bool SendWord(int address, int32_t value);
+  // A byte-string page's bytes into the staging buffer, and from there to the chip.
+  void SendBytes(const PlannedWrite& write);
+  // The planned writes of one row with the row's log lines: a page's own write follows
+  // only a page select the board took.
+  void SendRow(const RegisterDesc& r, std::span<const PlannedWrite> writes);
+  // The planned writes of Write ID.
+  void SendIdCode(std::span<const PlannedWrite> writes);
   void DoOneFrame(const Command& command);
   void DoLoadAll();
   // After Load All of its own: the summary line, and a status that tells a failure.
   void ReportLoadAll();
+  // Load All as its button runs it: counted afresh and reported.
+  void DoLoadAllReported();
   void DoInitRF();
   StatusReading DoReadStatus();
+  // The status read of the table's row: the reading goes to the caller that asks for it.
+  void DoStatusRead();
   std::vector<CalibrationRecord> DoCalibrationSweep(const std::vector<double>& frequencies,
                                                     SweepProgress& progress);
   void DoWriteId();
   void DoReadId();
   void DoWriteTxFifo();
   void DoReadRxFifo();
+  void DoLoadFifoFileDialog();
 
   // The guard of every board operation; false (and NoBoard) when no board was found,
   // or (Failed) when its port went away and does not open again.
@@ -168,8 +195,6 @@ class Operations {
   // What Load All and Init. RF put back at their end: the read-out select (0x05), the
   // page selects and the two page windows.
   static std::vector<const RegisterDesc*> PutBackRegisters();
-  // Fills ByteRegs from the boxes of a byte-string page; the byte count.
-  int StageBytePage(const RegisterDesc& r);
   // The hex boxes of a byte-string page, the last box first.
   std::string BoxTexts(const RegisterDesc& r) const;
   void SetModeChecks(bool fbc, bool vbc, bool vcc, bool rssc);

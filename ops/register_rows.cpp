@@ -2,8 +2,6 @@
 // Write and read of one row of the register lists, and the single-register write
 // that Load All and Init. RF use as well. Which rows exist, what a row holds and how
 // it goes to the chip all come from the register table.
-#include <cmath>
-
 #include "model/fields.h"
 #include "model/text.h"
 #include "ops/operations.h"
@@ -23,11 +21,6 @@ constexpr GroupRows kGroupRows[] = {
 
 const GroupRows& RowsOf(const RegisterDesc& r) {
   return kGroupRows[static_cast<size_t>(r.group)];
-}
-
-const RegisterDesc* Row(int group, int row) {
-  if (group < 0 || group > 2) return nullptr;
-  return FindRegister(static_cast<Group>(group), row);
 }
 
 // Register values are 16 bits (24 for Btn CMD); a value outside that has no list
@@ -58,21 +51,29 @@ std::string ReadHeader(const std::string& name, int number, int32_t value) {
          "\r\n";
 }
 
-// A decimal byte box: a whole number 0..255, anything else is not a byte.
-std::optional<uint8_t> DecimalByte(const std::string& text) {
-  const std::optional<double> v = ParseNumber(text);
-  if (!v || *v < 0 || *v > 255 || std::trunc(*v) != *v) return std::nullopt;
-  return static_cast<uint8_t>(*v);
-}
-
 }  // namespace
 
 bool Operations::DoWriteRegister(int address) {
+  return SendWord(address, panel_.image.MainReg[static_cast<size_t>(address)]);
+}
+
+std::optional<uint16_t> Operations::ReadWord(int address) {
+  if (!Note(protocol_.ReadCtrlReg(static_cast<uint8_t>(address)))) return std::nullopt;
+  return static_cast<uint16_t>(protocol_.RegReadValue);
+}
+
+bool Operations::SendWord(int address, int32_t value) {
   panel_.ClearLog();
-  const bool ok = Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(address),
-                                              panel_.image.MainReg[static_cast<size_t>(address)]));
+  const bool ok = Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(address), value));
   panel_.SetStatus(ok ? "Write Register Completed" : "Write Control Register Fail...");
   return ok;
+}
+
+void Operations::SendBytes(const PlannedWrite& write) {
+  for (size_t k = 0; k < write.bytes.size(); ++k) {
+    if (write.fromBox[k]) protocol_.ByteRegs[k] = write.bytes[k];
+  }
+  Note(protocol_.WriteByteReg(write.address, static_cast<uint8_t>(write.bytes.size())));
 }
 
 const RegisterDesc& Operations::PageSelectRegister() {
@@ -80,15 +81,16 @@ const RegisterDesc& Operations::PageSelectRegister() {
 }
 
 std::vector<const RegisterDesc*> Operations::PutBackRegisters() {
-  return {FindRegisterById(kReadOutSelect.cell), &PageSelectRegister(),
-          &PageWindowOf(Group::PageA), &PageWindowOf(Group::PageB)};
+  return {FindRegisterById(kReadOutSelect.cell), &PageSelectRegister(), &PageWindowOf(Group::PageA),
+          &PageWindowOf(Group::PageB)};
 }
 
 bool Operations::SelectPage(Group pages, int page) {
   const FieldRef select = FieldByControl(PageWindowOf(pages).window.select);
   int32_t cell = RegisterCell(panel_.image, select.reg);
   // A select field at the top of its register owns every bit above it too.
-  Insert(select.field.runs, page, [&](const BitRun&) -> int32_t& { return cell; }, TopBits::Own);
+  Insert(
+      select.field.runs, page, [&](const BitRun&) -> int32_t& { return cell; }, TopBits::Own);
   panel_.SetRegister(select.reg, cell);
   return DoWriteRegister(select.reg.number);
 }
@@ -99,27 +101,8 @@ std::string Operations::BoxTexts(const RegisterDesc& r) const {
   return out;
 }
 
-int Operations::StageBytePage(const RegisterDesc& r) {
-  auto& bytes = protocol_.ByteRegs;
-  if (r.bytes.boxes.empty()) {
-    // One byte per field from its decimal box, the most significant field first.
-    for (size_t k = 0; k < r.fields.size(); ++k) {
-      const auto b = DecimalByte(panel_.Get(ControlName(r.fields[k])).text);
-      if (b) bytes[k] = *b;
-    }
-    return r.bytes.count;
-  }
-  // Hex boxes, the last box first.
-  const int count = r.bytes.count;
-  for (int k = 0; k < count; ++k) {
-    const uint64_t v = AHex(panel_.Get(BoxName(r.bytes.boxes, count - 1 - k)).text);
-    if (v <= 255) bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(v);
-  }
-  return count;
-}
-
-void Operations::DoWriteRow(int group, int row) {
-  const RegisterDesc* reg = Row(group, row);
+void Operations::DoWriteRow(Group group, int row) {
+  const RegisterDesc* reg = FindRegister(group, row);
   if (reg == nullptr) {
     result_ = OpResult::NotAvailable;
     return;
@@ -129,44 +112,47 @@ void Operations::DoWriteRow(int group, int row) {
     result_ = OpResult::NotAvailable;
     return;
   }
-  const RegisterDesc& r = *reg;
-  auto& image = panel_.image;
+  SendRow(*reg, PlanRow(SettingsOf(panel_, byteRegs_), *reg));
+}
+
+void Operations::SendRow(const RegisterDesc& r, std::span<const PlannedWrite> writes) {
+  const PlannedWrite& own = writes.back();
   if (r.group == Group::Main) {
     panel_.ClearLog();
-    DoWriteRegister(r.number);
-    panel_.AppendLog(WriteLogLine(RowsOf(r).logName, r.number, Hex(RegisterCell(image, r), 4)));
+    SendWord(own.address, own.value);
+    panel_.AppendLog(WriteLogLine(RowsOf(r).logName, r.number, Hex(own.value, 4)));
     panel_.AppendLog(" ... Ok\r\n");
     return;
   }
-  const RegisterDesc& window = PageWindowOf(r.group);
-  const PutBack putBack(panel_, {&PageSelectRegister(), &window});
-  const bool bytePage = r.bytes.count > 0;
+  // The row's writes leave the image alone; the lists show what it holds at the end.
+  const PutBack putBack(panel_, {&PageSelectRegister(), &PageWindowOf(r.group)});
+  const bool bytePage = own.kind == WriteKind::Bytes;
   const std::string line =
-      bytePage ? WriteLogLine(r.bytes.logName, r.number,
-                              r.bytes.boxes.empty() ? Hex(RegisterCell(image, r), ValueDigits(r))
-                                                    : BoxTexts(r))
-               : WriteLogLine(RowsOf(r).logName, r.number, Hex(RegisterCell(image, r), 4));
-  if (!SelectPage(r.group, r.number)) {
+      bytePage
+          ? WriteLogLine(r.bytes.logName, r.number,
+                         r.bytes.boxes.empty() ? Hex(RegisterCell(panel_.image, r), ValueDigits(r))
+                                               : BoxTexts(r))
+          : WriteLogLine(RowsOf(r).logName, r.number, Hex(own.value, 4));
+  const PlannedWrite& select = writes.front();
+  if (!SendWord(select.address, select.value)) {
     // The window register still addresses the page selected before: nothing goes to it.
     panel_.AppendLog(line);
     panel_.AppendLog(" ... Fail: page select not acknowledged\r\n");
     return;
   }
-  panel_.SetRegister(window, RegisterCell(image, r));
   if (bytePage) {
-    const int count = StageBytePage(r);
     // The page's own write outcome is not reported; the running text stays.
-    Note(protocol_.WriteByteReg(static_cast<uint8_t>(window.number), static_cast<uint8_t>(count)));
+    SendBytes(own);
     panel_.ClearLog();
   } else {
-    DoWriteRegister(window.number);
+    SendWord(own.address, own.value);
   }
   panel_.AppendLog(line);
   panel_.AppendLog(" ... Ok\r\n");
 }
 
-bool Operations::DoReadRow(int group, int row) {
-  const RegisterDesc* reg = Row(group, row);
+bool Operations::DoReadRow(Group group, int row) {
+  const RegisterDesc* reg = FindRegister(group, row);
   if (reg == nullptr) {
     result_ = OpResult::NotAvailable;
     return false;
@@ -178,21 +164,20 @@ bool Operations::DoReadRow(int group, int row) {
   }
   const RegisterDesc& r = *reg;
   auto readWord = [&](int address) {
-    protocol_.RegReadValue = 0;
     panel_.ClearLog();
-    if (Note(protocol_.ReadCtrlReg(static_cast<uint8_t>(address)))) return true;
-    panel_.SetStatus("Read Control Register Fail");
-    return false;
+    const std::optional<uint16_t> word = ReadWord(address);
+    if (!word) panel_.SetStatus("Read Control Register Fail");
+    return word;
   };
-  auto report = [&] {
+  auto report = [&](uint16_t word) {
     panel_.SetStatus("Read Register Completed");
-    panel_.AppendLog(ReadHeader(RowsOf(r).logName, r.number, protocol_.RegReadValue) +
-                     StatusLines(r, protocol_.RegReadValue));
+    panel_.AppendLog(ReadHeader(RowsOf(r).logName, r.number, word) + StatusLines(r, word));
   };
 
   if (r.group == Group::Main) {
-    if (!readWord(r.number)) return false;
-    report();
+    const std::optional<uint16_t> word = readWord(r.number);
+    if (!word) return false;
+    report(*word);
     return true;
   }
   const RegisterDesc& window = PageWindowOf(r.group);
@@ -222,7 +207,8 @@ bool Operations::DoReadRow(int group, int row) {
     panel_.SetLogText(plainHeader + bytes + "\r\n");
     return true;
   }
-  if (!readWord(window.number)) {
+  const std::optional<uint16_t> word = readWord(window.number);
+  if (!word) {
     putBack.Keep();  // a failed read leaves the page selected
     return false;
   }
@@ -235,10 +221,10 @@ bool Operations::DoReadRow(int group, int row) {
     // The board reads the button command as one 16-bit word: shown as its four hex
     // digits, since the six-digit form of the list would claim bits that were not read.
     panel_.SetStatus("Read Register Completed");
-    panel_.SetLogText(plainHeader + Hex(protocol_.RegReadValue, 4) + "\r\n");
+    panel_.SetLogText(plainHeader + Hex(*word, 4) + "\r\n");
     return true;
   }
-  report();
+  report(*word);
   return true;
 }
 

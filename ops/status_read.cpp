@@ -43,7 +43,7 @@ StatusReading Operations::DoReadStatus() {
   // A Page A row read keeps its page selected in the image; a status read keeps nothing.
   const SettingsKept kept(panel_);
   for (const RegisterDesc* r : StatusRegisters()) {
-    if (!DoReadRow(static_cast<int>(r->group), r->number)) {
+    if (!DoReadRow(r->group, r->number)) {
       reading.failedRegister = RegisterId(*r);
       const SerialLink* link = protocol_.Link();
       reading.boardLost = link == nullptr || !link->IsOpen() || link->HungUp();

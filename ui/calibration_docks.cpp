@@ -190,7 +190,7 @@ void SweepDialog::SetRange(double from, double to, double step) {
 }
 
 void SweepDialog::Start() {
-  if (!ops_.Gate().Allows(CommandOfButton("Cmd_Sweep"))) return;
+  if (!ops_.Gate().Allows(CommandOf(CommandId::Sweep))) return;
   std::string error;
   const auto plan = SweepFrequencies(from_->value(), to_->value(), step_->value(), &error);
   if (!plan) {

@@ -285,10 +285,10 @@ QWidget* MainWindow::BuildCentral() {
   connect(search_, &FieldSearch::fieldChosen, this, &MainWindow::ShowField);
 
   connect(lists_, &RegisterLists::writeClicked, this, [this](int group, int row) {
-    if (ops_->Gate().Allows(Request::ListClick)) ops_->WriteRow(group, row);
+    if (ops_->Gate().Allows(Request::ListClick)) ops_->WriteRow(static_cast<Group>(group), row);
   });
   connect(lists_, &RegisterLists::readClicked, this, [this](int group, int row) {
-    if (ops_->Gate().Allows(Request::ListClick)) ops_->ReadRow(group, row);
+    if (ops_->Gate().Allows(Request::ListClick)) ops_->ReadRow(static_cast<Group>(group), row);
   });
 
   // Two columns: the lists over the log on the left, the frames over the commands on
@@ -333,8 +333,8 @@ void MainWindow::RunCommand(const Command& command) {
   if (!ops_->Gate().Allows(command)) return;
   if (command.kind == CommandKind::Scan) {
     AutoScan();
-  } else if (command.run != nullptr) {
-    command.run(*ops_);
+  } else {
+    ops_->Run(command);
   }
 }
 

@@ -118,7 +118,7 @@ void StatusDock::SetTicked(const std::set<std::string>& fields) {
 
 void StatusDock::ReadOnce() {
   // A click queued behind a running operation is refused, as the window's buttons are.
-  if (!ops_.Gate().Allows(CommandOfButton("Cmd_ReadStatus"))) return;
+  if (!ops_.Gate().Allows(CommandOf(CommandId::ReadStatus))) return;
   const StatusReading reading = ops_.ReadStatus();
   if (!reading.ok) return;
   ShowReading(reading);
@@ -217,7 +217,7 @@ void StatusDock::StopWatch(const QString& why) {
 void StatusDock::Tick() {
   if (!watching_) return;
   // Another operation runs: this reading waits for the next turn.
-  if (ops_.Gate().Allows(CommandOfButton("Cmd_ReadStatus"))) {
+  if (ops_.Gate().Allows(CommandOf(CommandId::ReadStatus))) {
     const StatusReading reading = ops_.ReadStatus();
     if (!reading.ok) {
       StopWatch(QString::fromStdString(WatchStopText(reading)));

@@ -408,7 +408,7 @@ class Campaign {
       EditRandomly(r);
       const std::string name = "write " + RegisterId(r);
       const Before before = Take();
-      Timed(name, [&] { ops_.WriteRow(static_cast<int>(r.group), r.number); });
+      Timed(name, [&] { ops_.WriteRow(r.group, r.number); });
       CheckLanded(name, before);
       CheckSettingsKept(name, before);
       if (ops_.LastResult() == OpResult::Ok &&
@@ -420,7 +420,7 @@ class Campaign {
       const RegisterDesc& r = *PickOf(readable);
       const std::string name = "read " + RegisterId(r);
       const Before before = Take();
-      Timed(name, [&] { ops_.ReadRow(static_cast<int>(r.group), r.number); });
+      Timed(name, [&] { ops_.ReadRow(r.group, r.number); });
       CheckLanded(name, before);
       CheckSettingsKept(name, before,
                         r.group == Group::PageA   ? kPageASelect

@@ -9,8 +9,8 @@ class BusyGateTest : public OpsTest {};
 // Every entry point the window offers, as a second request arriving through the pump.
 std::vector<std::pair<std::string, std::function<void(Operations&)>>> EntryPoints() {
   return {
-      {"write row", [](Operations& o) { o.WriteRow(0, 0); }},
-      {"read row", [](Operations& o) { o.ReadRow(0, 0); }},
+      {"write row", [](Operations& o) { o.WriteRow(Group::Main, 0); }},
+      {"read row", [](Operations& o) { o.ReadRow(Group::Main, 0); }},
       {"write register", [](Operations& o) { o.WriteRegister(0); }},
       {"strobe", [](Operations& o) { o.Strobe(1); }},
       {"reset", [](Operations& o) { o.ResetChip(); }},

@@ -55,6 +55,38 @@ TEST_F(CommandButtonsTest, RefusedCommandLeavesAnEmptyLogAndTheFailureText) {
   }
 }
 
+TEST_F(CommandButtonsTest, RunCarriesOutEachRowAsTheTableSays) {
+  Connect();
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.caption.empty() ? c.cli : c.caption);
+    EXPECT_EQ(&CommandOf(c.id), &c);
+    ForgetFrames();
+    host.events.clear();
+    const size_t dialogs = host.dialogs.size();
+    ops.Run(c);
+    const bool busy = host.events.size() >= 2 && host.events.front() == "busy 1" &&
+                      host.events.back() == "busy 0";
+    if (c.frame == nullptr && c.operation == nullptr) {
+      // The front end supplies what these need: Run alone does nothing.
+      EXPECT_TRUE(Frames().empty());
+      EXPECT_TRUE(host.events.empty());
+    } else if (!c.board) {
+      // The file dialog holds no gate and sends nothing.
+      EXPECT_EQ(host.dialogs.size(), dialogs + 1);
+      EXPECT_TRUE(host.events.empty());
+      EXPECT_TRUE(Frames().empty());
+    } else {
+      EXPECT_TRUE(busy);
+      EXPECT_FALSE(Frames().empty());
+      if (c.frame != nullptr) {
+        EXPECT_EQ(Frames().size(), 1u);
+      }
+    }
+  }
+  EXPECT_EQ(StrobeCommand(2), &CommandOf(CommandId::Standby));
+  EXPECT_EQ(StrobeCommand(8), nullptr);
+}
+
 TEST_F(CommandButtonsTest, StrobeShowsTheResetRunningTextWhileItWaits) {
   std::vector<std::string> statuses;
   Connect({.faults = {{sim::Fault::Late, "WS", 0, 20}}});

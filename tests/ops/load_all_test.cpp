@@ -66,6 +66,21 @@ TEST_F(LoadAllTest, AFailedWriteDoesNotStopTheRest) {
   EXPECT_EQ(ops.LastResult(), OpResult::Failed);
 }
 
+TEST_F(LoadAllTest, APageWhoseSelectIsRefusedStagesNothing) {
+  // A NAK for the select of PB09, whose first box holds a byte; PB0A's first box holds
+  // none, so its first byte is what the staging buffer held before PB09.
+  Connect({.faults = {{sim::Fault::Nak, "WC", 59}}});
+  SetText("Text_PagePB9_15", "11");
+  SetText("Text_PagePB10_15", "1FF");
+  ops.LoadAll();
+  const auto frames = Frames();
+  ASSERT_GE(frames.size(), 61u);
+  EXPECT_EQ(frames[58], "$WC070480\r");
+  EXPECT_EQ(frames[59], "$WC070500\r");
+  EXPECT_EQ(frames[60], "$WB0910" + std::string(32, '0') + "\r");
+  EXPECT_EQ(ops.LastLoadAll().firstFailed, "PB09");
+}
+
 TEST_F(LoadAllTest, IdLengthDecidesTheIdFrames) {
   Connect();
   SetOption("Combo_Code_2", 3);

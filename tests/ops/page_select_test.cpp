@@ -32,7 +32,7 @@ struct RowCase {
   const char* name;
   const char* fault;
   bool write;  // a write of the row, else a read
-  int group;
+  Group group;
   int row;
   std::vector<std::string> frames;
   std::string log;
@@ -42,22 +42,24 @@ struct RowCase {
 
 TEST_F(PageSelectTest, ARowIsNotWrittenOrReadThroughARefusedSelect) {
   const std::vector<RowCase> cases = {
-      {"write PA03", "nak:WC:1", true, 1, 3, {"$WC073000"},
+      {"write PA03", "nak:WC:1", true, Group::PageA, 3, {"$WC073000"},
        " > Load to Address Page A(3)   0x1234h\r\n ... Fail: page select not acknowledged\r\n",
        "Write Control Register Fail..."},
-      {"write PB03", "nak:WC:1", true, 2, 3, {"$WC070180"},
+      {"write PB03", "nak:WC:1", true, Group::PageB, 3, {"$WC070180"},
        " > Load to Address Page B(3)   0x1800h\r\n ... Fail: page select not acknowledged\r\n",
        "Write Control Register Fail..."},
-      {"write PB09", "silent:WC:1", true, 2, 9, {"$WC070480"},
+      {"write PB09", "silent:WC:1", true, Group::PageB, 9, {"$WC070480"},
        " > Load to Address B(9)   0x" + std::string(32, '0') +
            "h\r\n ... Fail: page select not acknowledged\r\n",
        "Write Control Register Fail..."},
-      {"read PA03", "nak:WC:1", false, 1, 3, {"$WC073000"}, "", "Read Control Register Fail"},
-      {"read PB03", "silent:WC:1", false, 2, 3, {"$WC070180"}, "",
+      {"read PA03", "nak:WC:1", false, Group::PageA, 3, {"$WC073000"},
+       "", "Read Control Register Fail"},
+      {"read PB03", "silent:WC:1", false, Group::PageB, 3, {"$WC070180"}, "",
        "Read Control Register Fail"},
-      {"read PB09", "nak:WC:1", false, 2, 9, {"$WC070480"}, "", "Read Control Register Fail"},
+      {"read PB09", "nak:WC:1", false, Group::PageB, 9, {"$WC070480"},
+       "", "Read Control Register Fail"},
       // The select went through but the bytes were refused: nothing is shown as read.
-      {"read PB09, bytes refused", "nak:RB", false, 2, 9, {"$WC070480", "$RB0910"}, "",
+      {"read PB09, bytes refused", "nak:RB", false, Group::PageB, 9, {"$WC070480", "$RB0910"}, "",
        "Read Control Register Fail", true},
   };
   for (const RowCase& c : cases) {

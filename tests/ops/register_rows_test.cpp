@@ -10,7 +10,7 @@ namespace {
 class RegisterRowsTest : public OpsTest {};
 
 struct WriteCase {
-  int group;
+  Group group;
   int row;
   std::vector<std::pair<std::string, std::string>> boxes;  // set before the write
   std::vector<std::string> frames;
@@ -21,51 +21,51 @@ struct WriteCase {
 TEST_F(RegisterRowsTest, WriteSendsPageSelectAndValueAndLogsTheRow) {
   const std::string z28(28, '0');
   const std::vector<WriteCase> cases = {
-      {0,
+      {Group::Main,
        0,
        {},
        {"$WC000020"},
        " > Load to Address(0)   0x0020h\r\n ... Ok\r\n",
        "Write Register Completed"},
-      {0,
+      {Group::Main,
        10,
        {},
        {"$WC0A1890"},
        " > Load to Address(10)   0x1890h\r\n ... Ok\r\n",
        "Write Register Completed"},
-      {1,
+      {Group::PageA,
        13,
        {},
        {"$WC07D000", "$WC08403F"},
        " > Load to Address Page A(13)   0x403Fh\r\n ... Ok\r\n",
        "Write Register Completed"},
-      {2,
+      {Group::PageB,
        3,
        {},
        {"$WC070180", "$WC091800"},
        " > Load to Address Page B(3)   0x1800h\r\n ... Ok\r\n",
        "Write Register Completed"},
-      {2,
+      {Group::PageB,
        9,
        {{"Text_PagePB9_15", "FF"}, {"Text_PagePB9_0", "11"}},
        {"$WC070480", "$WB0910FF" + z28 + "11"},
        " > Load to Address B(9)   0xFF" + z28 + "11h\r\n ... Ok\r\n",
        "Write Bytes Register..."},
-      {2,
+      {Group::PageB,
        10,
        {{"Text_PagePB10_14", "3C"}},
        {"$WC070500", "$WB0910003C" + z28},
        " > Load to Address B(10)   0x003C" + z28 + "h\r\n ... Ok\r\n",
        "Write Bytes Register..."},
       // The nonce's log line has no "B".
-      {2,
+      {Group::PageB,
        12,
        {{"Text_PagePB12_16", "A5"}},
        {"$WC070600", "$WB0911A5" + z28 + "0000"},
        " > Load to Address(12)   0xA5" + z28 + "0000h\r\n ... Ok\r\n",
        "Write Bytes Register..."},
       // Button one, two and the long button: the long button goes first.
-      {2,
+      {Group::PageB,
        14,
        {{"Text_PagePB14_0", "1"}, {"Text_PagePB14_8", "2"}, {"Text_PagePB14_16", "3"}},
        {"$WC070700", "$WB0903030201"},
@@ -73,7 +73,7 @@ TEST_F(RegisterRowsTest, WriteSendsPageSelectAndValueAndLogsTheRow) {
        "Write Bytes Register..."},
   };
   for (const WriteCase& c : cases) {
-    SCOPED_TRACE("group " + std::to_string(c.group) + " row " + std::to_string(c.row));
+    SCOPED_TRACE(RegisterId(*FindRegister(c.group, c.row)));
     Connect();
     for (const auto& [name, text] : c.boxes) SetText(name, text);
     const auto before = panel.image.MainReg;
@@ -89,8 +89,8 @@ TEST_F(RegisterRowsTest, WriteSendsPageSelectAndValueAndLogsTheRow) {
 TEST_F(RegisterRowsTest, PageSelectKeepsTheOtherBitsOfRegister7) {
   Connect();
   panel.SetCell(Group::Main, 7, 0x5A7F);  // PGAS 5, PGBS 20, low bits set
-  ops.WriteRow(1, 3);
-  ops.WriteRow(2, 1);
+  ops.WriteRow(Group::PageA, 3);
+  ops.WriteRow(Group::PageB, 1);
   EXPECT_EQ(Frames(), Cr({"$WC073A7F", "$WC080000", "$WC0750FF", "$WC090000"}));
   EXPECT_EQ(panel.image.MainReg[7], 0x5A7F);
 }
@@ -102,13 +102,13 @@ TEST_F(RegisterRowsTest, ByteBoxThatIsNotAByteLeavesItsStagedByte) {
   SetText("Text_PagePB14_16", "3");
   SetText("Text_PagePB14_0", "1");
   SetText("Text_PagePB14_8", "");  // empty: not a number
-  ops.WriteRow(2, 14);
+  ops.WriteRow(Group::PageB, 14);
   EXPECT_EQ(Frames().back(), "$WB0903037701\r");
 }
 
 TEST_F(RegisterRowsTest, FailedWriteReportsInStatusButStillLogs) {
   Connect({.faults = {{sim::Fault::Nak, "WC", 2}}});
-  ops.WriteRow(1, 0);
+  ops.WriteRow(Group::PageA, 0);
   EXPECT_EQ(panel.Status(), "Write Control Register Fail...");
   EXPECT_EQ(panel.Log(), " > Load to Address Page A(0)   0x1540h\r\n ... Ok\r\n");
   EXPECT_EQ(ops.LastResult(), OpResult::Failed);
@@ -117,17 +117,17 @@ TEST_F(RegisterRowsTest, FailedWriteReportsInStatusButStillLogs) {
 TEST_F(RegisterRowsTest, ReadPrintsHeaderAndStatusFields) {
   Connect();
   panel.SetCell(Group::Main, 3, 0x8005);
-  ops.WriteRow(0, 3);
+  ops.WriteRow(Group::Main, 3);
   ForgetFrames();
 
-  ops.ReadRow(0, 3);
+  ops.ReadRow(Group::Main, 3);
   EXPECT_EQ(Frames(), Cr({"$RC03"}));
   EXPECT_EQ(panel.Log(),
             " > Read Address(3) ...\r\n\r\n1000,0000,0000,0101\r\n"
             "MC[14:0]=5 [000000000000101]\r\nAFC=1 [1]\r\n");
   EXPECT_EQ(panel.Status(), "Read Register Completed");
 
-  ops.ReadRow(0, 0);
+  ops.ReadRow(Group::Main, 0);
   EXPECT_EQ(panel.Log(),
             " > Read Address(0) ...\r\n\r\n0000,0000,0010,0000\r\n"
             "CSC[2:0]=0 [000]\r\nGRC[4:0]=4 [00100]\r\nGRS=0 [0]\r\nSDR[6:0]=0 [0000000]\r\n");
@@ -135,7 +135,7 @@ TEST_F(RegisterRowsTest, ReadPrintsHeaderAndStatusFields) {
 
 TEST_F(RegisterRowsTest, PageAReadLeavesThePageSelected) {
   Connect();
-  ops.ReadRow(1, 1);
+  ops.ReadRow(Group::PageA, 1);
   EXPECT_EQ(Frames(), Cr({"$WC071000", "$RC08"}));
   EXPECT_EQ(panel.Log(),
             " > Read Address Page A(1) ...\r\n\r\n0000,0000,0000,0000\r\n"
@@ -145,7 +145,7 @@ TEST_F(RegisterRowsTest, PageAReadLeavesThePageSelected) {
 
 TEST_F(RegisterRowsTest, PageBReadPutsRegister7Back) {
   Connect();
-  ops.ReadRow(2, 3);
+  ops.ReadRow(Group::PageB, 3);
   EXPECT_EQ(Frames(), Cr({"$WC070180", "$RC09"}));
   EXPECT_EQ(panel.Log(),
             " > Read Address Page B(3) ...\r\n\r\n0001,1000,0000,0000\r\n"
@@ -158,9 +158,9 @@ TEST_F(RegisterRowsTest, KeyPageReadShowsBytesWithoutLeadingZeros) {
   SetText("Text_PagePB9_15", "05");
   SetText("Text_PagePB9_14", "0A");
   SetText("Text_PagePB9_0", "C3");
-  ops.WriteRow(2, 9);
+  ops.WriteRow(Group::PageB, 9);
   ForgetFrames();
-  ops.ReadRow(2, 9);
+  ops.ReadRow(Group::PageB, 9);
   EXPECT_EQ(Frames(), Cr({"$WC070480", "$RB0910"}));
   EXPECT_EQ(panel.Log(), " > Read Address(9) ...\r\n\r\n0x5A" + std::string(13, '0') + "C3\r\n");
   EXPECT_EQ(panel.Status(), "Read Register Completed");
@@ -172,9 +172,9 @@ TEST_F(RegisterRowsTest, ButtonCommandReadShowsTheWordReadInHex) {
   SetText("Text_PagePB14_0", "1");
   SetText("Text_PagePB14_8", "2");
   SetText("Text_PagePB14_16", "3");
-  ops.WriteRow(2, 14);
+  ops.WriteRow(Group::PageB, 14);
   ForgetFrames();
-  ops.ReadRow(2, 14);
+  ops.ReadRow(Group::PageB, 14);
   EXPECT_EQ(Frames(), Cr({"$WC070700", "$RC09"}));
   EXPECT_EQ(panel.Log(), " > Read Address(14) ...\r\n\r\n0x0201\r\n");
 }
@@ -182,7 +182,7 @@ TEST_F(RegisterRowsTest, ButtonCommandReadShowsTheWordReadInHex) {
 TEST_F(RegisterRowsTest, FailedReadLeavesAnEmptyLog) {
   Connect({.faults = {{sim::Fault::Silent, "RC"}}});
   const int32_t reg7 = panel.image.MainReg[7];
-  ops.ReadRow(2, 5);
+  ops.ReadRow(Group::PageB, 5);
   EXPECT_EQ(panel.Status(), "Read Control Register Fail");
   EXPECT_EQ(panel.Log(), "");
   EXPECT_EQ(panel.image.MainReg[7], (reg7 & ~0x0F80) | (5 * 128));  // page stays selected
@@ -193,9 +193,11 @@ TEST_F(RegisterRowsTest, DashRowsDoNothing) {
   Connect();
   panel.SetLogText("kept");
   panel.SetStatus("kept too");
-  const std::vector<std::pair<int, int>> writes = {{0, 8}, {0, 9}, {0, 16}};
-  const std::vector<std::pair<int, int>> reads = {{0, 1},  {0, 16}, {1, 0},
-                                                  {1, 14}, {2, 12}, {2, 20}};
+  const std::vector<std::pair<Group, int>> writes = {
+      {Group::Main, 8}, {Group::Main, 9}, {Group::Main, 16}};
+  const std::vector<std::pair<Group, int>> reads = {{Group::Main, 1},   {Group::Main, 16},
+                                                    {Group::PageA, 0},  {Group::PageA, 14},
+                                                    {Group::PageB, 12}, {Group::PageB, 20}};
   for (auto [g, r] : writes) {
     ops.WriteRow(g, r);
     EXPECT_EQ(ops.LastResult(), OpResult::NotAvailable);

@@ -33,8 +33,8 @@ TEST_F(SettingsKeptTest, ReadingFeaturesLeaveTheSettingsAsTheyWere) {
        [&](Operations& o) { o.CalibrationSweep({470}, progress); }},
       {"read ID", {}, [](Operations& o) { o.ReadId(); }},
       {"read RX FIFO", {}, [](Operations& o) { o.ReadRxFifo(); }},
-      {"read main row 3", {}, [](Operations& o) { o.ReadRow(0, 3); }},
-      {"read Page B row 3", {}, [](Operations& o) { o.ReadRow(2, 3); }},
+      {"read main row 3", {}, [](Operations& o) { o.ReadRow(Group::Main, 3); }},
+      {"read Page B row 3", {}, [](Operations& o) { o.ReadRow(Group::PageB, 3); }},
   };
   for (const bool dirty : {false, true}) {
     for (const Case& c : cases) {
@@ -68,7 +68,7 @@ TEST_F(SettingsKeptTest, ReadingFeaturesLeaveTheSettingsAsTheyWere) {
 TEST_F(SettingsKeptTest, PageAReadShowsTheSelectedPageInTheList) {
   Connect();
   panel.MarkUnchanged();
-  ops.ReadRow(1, 15);
+  ops.ReadRow(Group::PageA, 15);
   EXPECT_EQ(panel.image.MainReg[7], 0xF000);
   EXPECT_EQ(panel.RegListValue[7], "F000");
   EXPECT_EQ(panel.List(0).rows[7], panel.RegListName[7] + "\t0xF000");

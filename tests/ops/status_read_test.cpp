@@ -11,7 +11,7 @@ class StatusReadTest : public OpsTest {
   // "CSC[2:0]=5 [101]" lines of the read list's log after the header, as
   // "REG LABEL=VALUE [BITS]".
   std::vector<std::string> ListReadLines(const RegisterDesc& r) {
-    ops.ReadRow(static_cast<int>(r.group), r.number);
+    ops.ReadRow(r.group, r.number);
     std::vector<std::string> out;
     const std::string& log = panel.Log();
     size_t at = 0;

@@ -36,7 +36,7 @@ TEST_F(StrayReplyTest, ARepeatedReplyFailsTheOperation) {
   const std::vector<Case> cases = {
       {"RX FIFO read", "dup=2:F", [](Operations& o) { o.ReadRxFifo(); }, "Read RX FIFO Completed"},
       {"Load All", "dup=2:WC", [](Operations& o) { o.LoadAll(); }, ""},
-      {"register read", "dup=2:RC", [](Operations& o) { o.ReadRow(0, 3); },
+      {"register read", "dup=2:RC", [](Operations& o) { o.ReadRow(Group::Main, 3); },
        "Read Register Completed"},
       {"status read", "dup=2:RC", [](Operations& o) { (void)o.ReadStatus(); }, ""},
   };
