@@ -6,19 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
 
 #include "files/system_text.h"
+#include "format/number_text.h"
 
 namespace rfreg {
 
 namespace {
-
-std::string Decimal(uint64_t n) {
-  char buf[24];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
-}
 
 std::string Hex2(unsigned n) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -44,9 +39,9 @@ bool IsControl(unsigned char c) {
 std::string SizeText(uint64_t bytes) {
   const uint64_t mib = uint64_t{1} << 20;
   if (bytes >= mib && bytes % mib == 0) {
-    return Decimal(bytes / mib) + " MiB (" + Decimal(bytes) + " bytes)";
+    return DecimalText(bytes / mib) + " MiB (" + DecimalText(bytes) + " bytes)";
   }
-  return Decimal(bytes) + " bytes";
+  return DecimalText(bytes) + " bytes";
 }
 
 class Fd {
@@ -69,7 +64,7 @@ std::string ControlCharacterAt(std::string_view text) {
   uint64_t line = 1;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (IsControl(c)) return "control character 0x" + Hex2(c) + " on line " + Decimal(line);
+    if (IsControl(c)) return "control character 0x" + Hex2(c) + " on line " + DecimalText(line);
     if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
   }
   return "";

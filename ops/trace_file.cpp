@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ops/trace_file.h"
 
-#include <charconv>
-
 #include "files/safe_read.h"
+#include "format/number_text.h"
 #include "sim/trace.h"
 
 namespace rfreg {
@@ -26,9 +25,7 @@ bool ReadTrace(std::string_view text, std::vector<Exchange>& out, std::string* e
     if (line.empty()) continue;
     const auto record = sim::ParseTraceLine(line);
     if (!record) {
-      char buf[12];
-      const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
-      if (error) *error = "line " + std::string(buf, end) + " is not a trace line";
+      if (error) *error = "line " + DecimalText(number) + " is not a trace line";
       return false;
     }
     // rfreg-sim writes from the board's side with the same arrows: '>' is a frame

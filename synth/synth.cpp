@@ -2,7 +2,6 @@
 #include "synth/synth.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -80,10 +79,7 @@ int32_t CellWith(const Panel& panel, const FieldRef& f, int64_t value,
 
 std::string LabelNumber(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";
-  char buf[40];
-  const auto [end, ec] =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  return std::string(buf, end);
+  return NumberText(value, std::chars_format::general, 15);
 }
 
 void CalcSynthesizer(Panel& panel) {

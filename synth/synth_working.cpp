@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/synth_working.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <system_error>
 
 #include "model/fields.h"
 #include "model/text.h"
@@ -98,12 +96,6 @@ std::optional<uint64_t> ScaledQuotient(uint64_t a, uint64_t b, uint64_t d) {
   return q;
 }
 
-std::string Decimal(int64_t n) {
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-  return std::string(buf, end);
-}
-
 // A value held as value * 10^scale, written with `decimals` digits after the point,
 // rounded halves away from zero; trailing zeros dropped when `trim`.
 std::string ScaledText(int64_t value, int scale, int decimals, bool trim) {
@@ -113,9 +105,9 @@ std::string ScaledText(int64_t value, int scale, int decimals, bool trim) {
   for (int i = 0; i < decimals; ++i) unit *= 10;
   const int64_t q = RoundedQuotient(value, divisor);
   const uint64_t magnitude = q < 0 ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
-  std::string text = (q < 0 ? "-" : "") + Decimal(static_cast<int64_t>(magnitude / unit));
+  std::string text = (q < 0 ? "-" : "") + DecimalText(static_cast<int64_t>(magnitude / unit));
   if (decimals == 0) return text;
-  std::string fraction = Decimal(static_cast<int64_t>(magnitude % unit));
+  std::string fraction = DecimalText(static_cast<int64_t>(magnitude % unit));
   fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
   if (trim) fraction.erase(fraction.find_last_not_of('0') + 1);
   return fraction.empty() ? text : text + "." + fraction;
@@ -128,10 +120,8 @@ std::string MhzShort(int64_t microHz) {
 
 // A quotient of two typed frequencies as a reader would write it: "2.4", "2416".
 std::string RatioText(int64_t num, int64_t den) {
-  char buf[32];
-  const double ratio = static_cast<double>(num) / static_cast<double>(den);
-  const auto end = std::to_chars(buf, buf + sizeof buf, ratio, std::chars_format::general, 10).ptr;
-  return std::string(buf, end);
+  return NumberText(static_cast<double>(num) / static_cast<double>(den),
+                    std::chars_format::general, 10);
 }
 
 // Why the divider the registers set is not crystal / compare, if it is not.
@@ -141,14 +131,14 @@ std::string DividerWarning(int64_t crystal, int64_t compare, int r, const Regist
   const std::string ratio = "Crystal / compare = " + RatioText(crystal, compare);
   std::string reason;
   if (crystal < compare) {
-    reason = ratio + " is below 1: with R = " + Decimal(r);
+    reason = ratio + " is below 1: with R = " + DecimalText(r);
   } else if (crystal % compare != 0) {
-    reason = ratio + " is not whole: with R = " + Decimal(r);
+    reason = ratio + " is not whole: with R = " + DecimalText(r);
   } else if (wanted > rMax) {
-    reason = "R = " + Decimal(wanted) + " does not fit " + divider.Title() + " (R up to " +
-             Decimal(rMax) + "): with R = " + Decimal(r);
+    reason = "R = " + DecimalText(wanted) + " does not fit " + divider.Title() + " (R up to " +
+             DecimalText(rMax) + "): with R = " + DecimalText(r);
   } else if (wanted != r) {
-    reason = "The registers hold R = " + Decimal(r) + ", not " + Decimal(wanted) + ": with it";
+    reason = "The registers hold R = " + DecimalText(r) + ", not " + DecimalText(wanted) + ": with it";
   } else {
     return "";
   }
@@ -161,11 +151,11 @@ std::string DividerWarning(int64_t crystal, int64_t compare, int r, const Regist
 std::string MultiplierWarning(int64_t rf, int64_t compare, int64_t integerBits,
                               const RegisterField& integer, bool fractional) {
   const int64_t whole = rf / compare;
-  const std::string held = integer.ShortName() + " = " + Decimal(integerBits) + " is used.";
+  const std::string held = integer.ShortName() + " = " + DecimalText(integerBits) + " is used.";
   const std::string n = "N = " + RatioText(rf, compare);
   if (whole > integer.Max()) {
     return n + " does not fit " + integer.Title() + " (" + (fractional ? "integer part " : "") +
-           "up to " + Decimal(integer.Max()) + "): " + held;
+           "up to " + DecimalText(integer.Max()) + "): " + held;
   }
   if (!fractional && rf % compare != 0) return n + " is not whole: " + held;
   return "";
@@ -205,7 +195,7 @@ SynthColumnWorking WorkOutSynthColumn(const Panel& panel, SynthColumn column) {
                                static_cast<uint64_t>(int64_t{w.r} * scale))
               : std::nullopt;
   if (!crystal || !compare || !rf || !synth || *synth > static_cast<uint64_t>(kMaxMicroHz)) {
-    w.warnings.push_back("Frequencies below 0 or above " + Decimal(std::llround(kSynthMaxMhz)) +
+    w.warnings.push_back("Frequencies below 0 or above " + DecimalText(std::llround(kSynthMaxMhz)) +
                          " MHz are not worked out.");
     return w;
   }
@@ -246,12 +236,7 @@ std::string SynthHzText(int64_t microHz) {
 }
 
 std::string SynthPpmText(double ppm) {
-  char buf[400];  // fixed notation of the largest double
-  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, ppm, std::chars_format::fixed, 3);
-  if (error != std::errc{}) return "";
-  std::string text(buf, end);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
+  const std::string text = WithoutTrailingZeros(NumberText(ppm, std::chars_format::fixed, 3));
   return text == "-0" ? "0" : text;
 }
 
