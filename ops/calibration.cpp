@@ -40,7 +40,12 @@ void CalibrationHistory::Clear() {
 std::string LocalTimeText(std::chrono::system_clock::time_point time) {
   const std::time_t t = std::chrono::system_clock::to_time_t(time);
   std::tm tm{};
+  // std::localtime would share one result with every other thread.
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
   localtime_r(&t, &tm);
+#endif
   return std::to_string(tm.tm_year + 1900) + "-" + TwoDigits(tm.tm_mon + 1) + "-" +
          TwoDigits(tm.tm_mday) + " " + TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" +
          TwoDigits(tm.tm_sec);
