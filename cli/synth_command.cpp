@@ -91,8 +91,9 @@ void PrintColumn(const char* name, const SynthColumnWorking& w) {
     std::cout << "\n  step: " << SynthHzText(w.stepMicroHz) << " Hz\n";
   }
   // N = IP + FP / 65536 has at most 16 digits after the point.
-  std::cout << "  R: " << w.r << "\n  N: "
-            << WithoutTrailingZeros(NumberText(w.n, std::chars_format::fixed, 16)) << "\n";
+  std::cout << "  R: " << w.r
+            << "\n  N: " << WithoutTrailingZeros(NumberText(w.n, std::chars_format::fixed, 16))
+            << "\n";
   for (const std::string& warning : w.warnings) std::cout << "  warning: " << warning << "\n";
 }
 

@@ -5,8 +5,8 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "files/platform.h"
@@ -80,8 +80,8 @@ std::optional<size_t> ReadSome(const OpenFile& file, char* buf, size_t size) {
 
 bool WriteAll(const OpenFile& file, std::string_view text) {
   while (!text.empty()) {
-    const int put =
-        ::_write(file.Fd(), text.data(), static_cast<unsigned>(std::min<size_t>(text.size(), INT_MAX)));
+    const int put = ::_write(file.Fd(), text.data(),
+                             static_cast<unsigned>(std::min<size_t>(text.size(), INT_MAX)));
     if (put < 0) return false;
     text.remove_prefix(static_cast<size_t>(put));
   }

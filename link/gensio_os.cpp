@@ -152,8 +152,8 @@ HostLookup ResolveHost(const std::string& host) {
   }
   for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
     char text[NI_MAXHOST];
-    if (::getnameinfo(a->ai_addr, static_cast<socklen_t>(a->ai_addrlen), text, sizeof text,
-                      nullptr, 0, NI_NUMERICHOST) != 0)
+    if (::getnameinfo(a->ai_addr, static_cast<socklen_t>(a->ai_addrlen), text, sizeof text, nullptr,
+                      0, NI_NUMERICHOST) != 0)
       continue;
     if (std::find(result.addresses.begin(), result.addresses.end(), text) == result.addresses.end())
       result.addresses.emplace_back(text);
