@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/settings_io.h"
+#include "cli/subcommands.h"
 #include "ops/trace_file.h"
 #include "trace/trace_line.h"
 

@@ -3,7 +3,7 @@
 
 #include "format/number_text.h"
 #include "model/fields.h"
-#include "ops/commands.h"
+#include "ops/command_table.h"
 
 namespace rfreg {
 namespace {
