@@ -7,10 +7,10 @@
 
 #include "cli/board_run.h"
 #include "cli/chip_view_commands.h"
-#include "cli/commands.h"
 #include "cli/settings_io.h"
+#include "cli/subcommands.h"
 #include "model/fields.h"
-#include "ops/commands.h"
+#include "ops/command_table.h"
 
 namespace rfreg::cli {
 namespace {

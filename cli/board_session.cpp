@@ -8,7 +8,7 @@
 #include "link/open_link.h"
 #include "link/ports.h"
 #include "link/sim_link.h"
-#include "sim/trace.h"
+#include "trace/trace_line.h"
 
 namespace rfreg::cli {
 namespace {
@@ -18,8 +18,8 @@ namespace {
 std::string HostTraceLine(std::chrono::nanoseconds sinceStart, TraceDirection d,
                           const Bytes& bytes) {
   const char direction = d == TraceDirection::Sent ? '>' : '<';
-  return sim::TraceLine(sinceStart, direction, bytes.data(), bytes.size(),
-                        d == TraceDirection::Discarded ? "(discarded)" : "");
+  return trace::TraceLine(sinceStart, direction, bytes.data(), bytes.size(),
+                          d == TraceDirection::Discarded ? "(discarded)" : "");
 }
 
 }  // namespace

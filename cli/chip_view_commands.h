@@ -5,8 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/commands.h"
-#include "ops/commands.h"
+#include "cli/subcommands.h"
+#include "ops/command_table.h"
 
 namespace rfreg::cli {
 

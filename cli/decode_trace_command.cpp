@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/settings_io.h"
+#include "cli/subcommands.h"
 #include "ops/trace_file.h"
-#include "sim/trace.h"
+#include "trace/trace_line.h"
 
 namespace rfreg::cli {
 namespace {
@@ -20,7 +20,7 @@ struct DecodeArgs {
 };
 
 std::string BytesText(const Bytes& bytes) {
-  return bytes.empty() ? "-" : sim::TraceBytes(bytes.data(), bytes.size());
+  return bytes.empty() ? "-" : trace::TraceBytes(bytes.data(), bytes.size());
 }
 
 nlohmann::ordered_json OrNull(const std::string& text) {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "cli/commands.h"
 #include "cli/settings_io.h"
+#include "cli/subcommands.h"
 #include "export/exports.h"
 
 namespace rfreg::cli {

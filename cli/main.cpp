@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/commands.h"
+#include "cli/subcommands.h"
 #include "cli/synth_command.h"
 #include "rfreg/version.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/settings_io.h"
+#include "cli/subcommands.h"
 #include "compare/compare.h"
 #include "export/field_rows.h"
 

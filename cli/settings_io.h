@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/commands.h"
+#include "cli/subcommands.h"
 #include "document/document.h"
 #include "model/panel.h"
 

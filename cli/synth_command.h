@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/commands.h"
+#include "cli/subcommands.h"
 
 namespace rfreg::cli {
 

@@ -1,39 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/safe_read.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
 
+#include "files/platform.h"
 #include "files/system_text.h"
+#include "format/number_text.h"
 
 namespace rfreg {
 
 namespace {
 
-std::string Decimal(uint64_t n) {
-  char buf[24];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
-}
-
 std::string Hex2(unsigned n) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[(n >> 4) & 0xF], kDigits[n & 0xF]};
-}
-
-std::filesystem::file_type TypeOf(mode_t mode) {
-  using std::filesystem::file_type;
-  if (S_ISREG(mode)) return file_type::regular;
-  if (S_ISDIR(mode)) return file_type::directory;
-  if (S_ISFIFO(mode)) return file_type::fifo;
-  if (S_ISCHR(mode)) return file_type::character;
-  if (S_ISBLK(mode)) return file_type::block;
-  if (S_ISSOCK(mode)) return file_type::socket;
-  return file_type::unknown;
 }
 
 bool IsControl(unsigned char c) {
@@ -44,24 +25,10 @@ bool IsControl(unsigned char c) {
 std::string SizeText(uint64_t bytes) {
   const uint64_t mib = uint64_t{1} << 20;
   if (bytes >= mib && bytes % mib == 0) {
-    return Decimal(bytes / mib) + " MiB (" + Decimal(bytes) + " bytes)";
+    return DecimalText(bytes / mib) + " MiB (" + DecimalText(bytes) + " bytes)";
   }
-  return Decimal(bytes) + " bytes";
+  return DecimalText(bytes) + " bytes";
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -69,7 +36,7 @@ std::string ControlCharacterAt(std::string_view text) {
   uint64_t line = 1;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (IsControl(c)) return "control character 0x" + Hex2(c) + " on line " + Decimal(line);
+    if (IsControl(c)) return "control character 0x" + Hex2(c) + " on line " + DecimalText(line);
     if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
   }
   return "";
@@ -84,29 +51,25 @@ bool ReadInputFile(const std::string& path, const InputFileKind& kind, std::stri
     if (error) *error = std::string(verb) + " \"" + path + "\": " + reason;
     return false;
   };
-  // Not blocking: a pipe without a writer or a device would otherwise hold the open.
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return fail("Cannot open", ErrorText(errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return fail("Cannot open", ErrorText(errno));
-  if (!S_ISREG(st.st_mode)) {
-    return fail("Cannot open", "it is " + FileKindText(TypeOf(st.st_mode)) + ", not a " + noun);
+  const os::OpenFile file = os::OpenForReading(path);
+  if (!file.IsOpen()) return fail("Cannot open", ErrorText(errno));
+  os::FileStatus status;
+  if (!os::StatusOf(file, status)) return fail("Cannot open", ErrorText(errno));
+  if (status.type != std::filesystem::file_type::regular) {
+    return fail("Cannot open", "it is " + FileKindText(status.type) + ", not a " + noun);
   }
   const std::string tooLarge =
       "it is larger than " + SizeText(kind.mostBytes) + ", too large for a " + noun;
-  if (static_cast<uint64_t>(st.st_size) > kind.mostBytes) return fail("Cannot open", tooLarge);
+  if (status.size > kind.mostBytes) return fail("Cannot open", tooLarge);
   // The size can change while it is read (a file still being written): the limit
   // counts what was read, never what the size claimed.
   char buf[16384];
   for (;;) {
-    const ssize_t got = ::read(fd.get(), buf, sizeof buf);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail("Cannot read", ErrorText(errno));
-    }
-    if (got == 0) break;
-    if (text.size() + static_cast<size_t>(got) > kind.mostBytes) return fail("Cannot open", tooLarge);
-    text.append(buf, static_cast<size_t>(got));
+    const std::optional<size_t> got = os::ReadSome(file, buf, sizeof buf);
+    if (!got) return fail("Cannot read", ErrorText(errno));
+    if (*got == 0) break;
+    if (text.size() + *got > kind.mostBytes) return fail("Cannot open", tooLarge);
+    text.append(buf, *got);
   }
   const std::string control = ControlCharacterAt(text);
   if (!control.empty()) return fail("Cannot open", "it is not a " + noun + " (" + control + ")");

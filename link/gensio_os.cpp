@@ -3,19 +3,39 @@
 
 #include <gensio/gensio.h>
 #include <gensio/gensio_os_funcs.h>
+
+#include <algorithm>
+#include <mutex>
+
+#ifdef _WIN32
+#include <gensio/gensio_win.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <gensio/gensio_unix.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
-
-#include <mutex>
+#endif
 
 namespace rfreg {
 namespace {
 
 void IgnoreLog(gensio_os_funcs*, gensio_log_levels, const char*, va_list) {}
 
+int AllocOsFuncs(gensio_os_funcs** os) {
+#ifdef _WIN32
+  return gensio_win_funcs_alloc(os);
+#else
+  // No wake-up signal: a link's OS functions are only ever used by one thread.
+  return gensio_unix_funcs_alloc(nullptr, 0, os);
+#endif
+}
+
+#ifdef TCP_QUICKACK
 // ser2net sends with Nagle's algorithm on (unless its accepter says nodelay): when
 // a reply leaves it in pieces, each waits for our acknowledgement of the one
 // before, which Linux delays by 40 ms and more, and the command times out. So
@@ -33,6 +53,7 @@ int ReadAndAcknowledge(gensio_iod* iod, void* buf, gensiods size, gensiods* coun
   setsockopt(gOriginalRead.fd(iod), IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
   return rv;
 }
+#endif
 
 // The library keeps the first OS functions it is handed for its own global lock
 // and calls through them for the rest of the process, and its one-time set-ups
@@ -42,7 +63,7 @@ int ReadAndAcknowledge(gensio_iod* iod, void* buf, gensiods size, gensiods* coun
 bool LibraryReady() {
   static const bool ready = [] {
     gensio_os_funcs* keeper = nullptr;
-    if (gensio_unix_funcs_alloc(nullptr, 0, &keeper) != 0) return false;
+    if (AllocOsFuncs(&keeper) != 0) return false;
     gensio_os_funcs_set_vlog(keeper, IgnoreLog);
     // Building a connection (never opened) runs the library's set-ups: its lock,
     // the registered connection kinds and the defaults that a TCP connection reads.
@@ -59,32 +80,87 @@ bool LibraryReady() {
 gensio_os_funcs* NewLinkOsFuncs() {
   if (!LibraryReady()) return nullptr;
   gensio_os_funcs* os = nullptr;
-  // No wake-up signal: a link's OS functions are only ever used by one thread.
-  if (gensio_unix_funcs_alloc(nullptr, 0, &os) != 0) return nullptr;
+  if (AllocOsFuncs(&os) != 0) return nullptr;
   gensio_os_funcs_set_vlog(os, IgnoreLog);
+#ifdef TCP_QUICKACK
   static std::once_flag once;
   std::call_once(once, [os] { gOriginalRead = {os->read, os->iod_get_fd}; });
   os->read = ReadAndAcknowledge;
+#endif
   return os;
 }
 
+#ifdef _WIN32
+SigPipeBlock::SigPipeBlock() = default;
+SigPipeBlock::~SigPipeBlock() = default;
+#else
+namespace {
+sigset_t PipeSignal() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  return pipe;
+}
+}  // namespace
+
 SigPipeBlock::SigPipeBlock() {
-  sigemptyset(&pipe_);
-  sigaddset(&pipe_, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+  const sigset_t pipe = PipeSignal();
+  sigset_t saved;
+  pthread_sigmask(SIG_BLOCK, &pipe, &saved);
+  wasBlocked_ = sigismember(&saved, SIGPIPE) == 1;
 }
 
 SigPipeBlock::~SigPipeBlock() {
   // Blocked already: whoever blocked it deals with what is pending.
-  if (sigismember(&saved_, SIGPIPE) == 1) return;
+  if (wasBlocked_) return;
+  const sigset_t pipe = PipeSignal();
   // Unblocked before, so a pending one was raised while the library ran.
   sigset_t pending;
   sigpending(&pending);
   if (sigismember(&pending, SIGPIPE) == 1) {
+#ifdef __linux__
     const timespec now{};
-    sigtimedwait(&pipe_, nullptr, &now);
+    sigtimedwait(&pipe, nullptr, &now);
+#else
+    int taken = 0;  // pending on this thread: sigwait returns at once
+    sigwait(&pipe, &taken);
+#endif
   }
-  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+}
+#endif
+
+HostLookup ResolveHost(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
+  HostLookup result;
+#ifdef EAI_NODATA
+  const bool unknown = rc == EAI_NONAME || rc == EAI_NODATA;
+#else
+  const bool unknown = rc == EAI_NONAME;
+#endif
+  if (unknown) {
+    result.outcome = LookupOutcome::UnknownHost;
+    return result;
+  }
+  if (rc != 0) {
+    result.reason = gai_strerror(rc);
+    return result;
+  }
+  for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
+    char text[NI_MAXHOST];
+    if (::getnameinfo(a->ai_addr, static_cast<socklen_t>(a->ai_addrlen), text, sizeof text, nullptr,
+                      0, NI_NUMERICHOST) != 0)
+      continue;
+    if (std::find(result.addresses.begin(), result.addresses.end(), text) == result.addresses.end())
+      result.addresses.emplace_back(text);
+  }
+  ::freeaddrinfo(list);
+  result.outcome = result.addresses.empty() ? LookupOutcome::UnknownHost : LookupOutcome::Found;
+  return result;
 }
 
 }  // namespace rfreg

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the network link needs of the operating system through libgensio: its
-// own OS functions, and SIGPIPE kept away while the library runs.
+// What the network link needs of the operating system, in one place: libgensio's
+// OS functions, SIGPIPE kept away while the library runs, and the system resolver.
+// gensio_os.cpp holds every system call of the network link.
 #pragma once
 
-#include <signal.h>
+#include <string>
+
+#include "link/host_lookup.h"
 
 struct gensio_os_funcs;
 
@@ -16,7 +19,7 @@ gensio_os_funcs* NewLinkOsFuncs();
 // The library writes to its sockets with plain send(), so a peer that went away
 // would raise SIGPIPE and end the program. While one of these lives, the signal
 // is blocked on this thread, and one raised meanwhile is taken away unseen; the
-// write then fails with an error like any other.
+// write then fails with an error like any other. Windows has no such signal.
 class SigPipeBlock {
  public:
   SigPipeBlock();
@@ -25,8 +28,10 @@ class SigPipeBlock {
   SigPipeBlock& operator=(const SigPipeBlock&) = delete;
 
  private:
-  sigset_t pipe_;
-  sigset_t saved_;
+  bool wasBlocked_ = false;  // by whoever runs this thread: left to them
 };
+
+// The system resolver's numeric addresses of `host`, waiting as long as it takes.
+HostLookup ResolveHost(const std::string& host);
 
 }  // namespace rfreg

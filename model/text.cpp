@@ -162,19 +162,6 @@ double LeadingDecimal(std::string_view text) {
   return length == 0 ? 0.0 : NumberValue(text.substr(0, length));
 }
 
-std::string DecimalText(int64_t n) {
-  char buf[24];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, end);
-}
-
-std::string FixedText(double value, int decimals) {
-  char buf[400];  // the longest double in fixed notation has 309 digits before the point
-  const auto [end, ec] =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
 int FilterKey(KeyFilter filter, int code) {
   constexpr int kBackspace = 8;
   switch (filter) {

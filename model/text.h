@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "format/number_text.h"
+
 namespace rfreg {
 
 // Text read as hexadecimal digits, either case; any other character is a zero digit
@@ -43,12 +45,6 @@ std::optional<double> ParseNumber(std::string_view text);
 // The number at the very start of a frequency text: digits with an optional point
 // and fraction, nothing else (no blanks, sign or exponent). No number gives 0.
 double LeadingDecimal(std::string_view text);
-
-// Whole numbers written the way the text boxes hold them ("0", "1023", "-1").
-std::string DecimalText(int64_t n);
-
-// `value` with exactly `decimals` digits after the point ("12.300").
-std::string FixedText(double value, int decimals);
 
 // Key filters: return the code to insert, or 0 to drop the key.
 // Hex: the ID code and byte boxes (hex digits, a-f made upper case, backspace).

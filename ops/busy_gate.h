@@ -8,7 +8,7 @@
 #include <array>
 
 #include "model/host.h"
-#include "ops/commands.h"
+#include "ops/command_table.h"
 
 namespace rfreg {
 

@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ops/calibration.h"
 
-#include <charconv>
 #include <cmath>
 #include <ctime>
 
+#include "format/number_text.h"
+
 namespace rfreg {
 namespace {
-
-std::string Number(double v) {
-  char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  return std::string(buf, end);
-}
 
 std::string TwoDigits(int v) {
   return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
@@ -45,7 +40,12 @@ void CalibrationHistory::Clear() {
 std::string LocalTimeText(std::chrono::system_clock::time_point time) {
   const std::time_t t = std::chrono::system_clock::to_time_t(time);
   std::tm tm{};
+  // std::localtime would share one result with every other thread.
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
   localtime_r(&t, &tm);
+#endif
   return std::to_string(tm.tm_year + 1900) + "-" + TwoDigits(tm.tm_mon + 1) + "-" +
          TwoDigits(tm.tm_mday) + " " + TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" +
          TwoDigits(tm.tm_sec);
@@ -63,7 +63,7 @@ std::array<std::string, 8> ReadingTexts(const CalibrationRecord& r) {
 std::string HistoryCsv(const std::vector<CalibrationRecord>& records) {
   std::string out = "time,rf_mhz,fb,fbcf,vcb,vccf,vb,vbcf,rlm,rhm,outcome\r\n";
   for (const CalibrationRecord& r : records) {
-    out += LocalTimeText(r.time) + "," + Number(r.rfMhz) + ",";
+    out += LocalTimeText(r.time) + "," + NumberText(r.rfMhz) + ",";
     for (const std::string& cell : ReadingTexts(r)) {
       // Three VB values hold commas: quoted.
       out += (cell.find(',') == std::string::npos ? cell : "\"" + cell + "\"") + ",";
@@ -98,7 +98,7 @@ std::optional<std::vector<double>> SweepFrequencies(double from, double to, doub
 }
 
 std::string FrequencyText(double mhz) {
-  return Number(std::round(mhz * 1e6) / 1e6);
+  return NumberText(std::round(mhz * 1e6) / 1e6);
 }
 
 }  // namespace rfreg

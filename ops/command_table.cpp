@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ops/commands.h"
+#include "ops/command_table.h"
 #include "ops/operations.h"
 
 namespace rfreg {

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ops/exchange_decode.h"
 
-#include <charconv>
-
+#include "format/number_text.h"
 #include "model/fields.h"
-#include "ops/commands.h"
+#include "ops/command_table.h"
 
 namespace rfreg {
 namespace {
@@ -24,12 +23,6 @@ std::string Hex(int32_t v, int digits) {
   std::string text(static_cast<size_t>(digits), '0');
   for (int i = digits - 1; i >= 0; --i, v >>= 4) text[static_cast<size_t>(i)] = kHex[v & 0xF];
   return text;
-}
-
-std::string Decimal(int v) {
-  char buf[12];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  return std::string(buf, end);
 }
 
 // The bits of a page-select field; a field at the top of its register owns every
@@ -89,9 +82,7 @@ std::string_view ReplyKey(ReplyKind kind) {
 
 std::string TimeText(microseconds at) {
   const long long tenths = at.count() / 100;
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, tenths / 10).ptr;
-  return std::string(buf, end) + "." + kHex[tenths % 10];
+  return DecimalText(tenths / 10) + "." + kHex[tenths % 10];
 }
 
 ExchangeUpdate ExchangeDecoder::Add(microseconds at, TraceDirection direction, const Bytes& bytes) {
@@ -134,9 +125,9 @@ void ExchangeDecoder::DecodeFrame(Exchange& e) {
   std::string action(f.kind->words);
   if (f.kind->id == FrameId::Strobe) {
     const Command* strobe = StrobeCommand(*f.number);
-    action += " " + (strobe ? std::string(strobe->caption) : Decimal(*f.number));
+    action += " " + (strobe ? std::string(strobe->caption) : DecimalText(*f.number));
   } else if (f.number) {
-    action += " " + Decimal(*f.number);
+    action += " " + DecimalText(*f.number);
   }
   if (!e.value.empty()) action += " = " + e.value;
   e.action = action;
@@ -180,7 +171,7 @@ void ExchangeDecoder::DecodeSelect(Exchange& e, int32_t value) {
     const auto page =
         static_cast<int>(Extract(sel.field.runs, [&](const BitRun&) { return value & 0xFFFF; }));
     auto& current = page_[static_cast<size_t>(g.group)];
-    const std::string named = std::string(g.name) + " " + Decimal(page);
+    const std::string named = std::string(g.name) + " " + DecimalText(page);
     all += (all.empty() ? "" : ", ") + named;
     if (current != page) selected += (selected.empty() ? "" : ", ") + named;
     current = page;

@@ -17,7 +17,7 @@
 #include "model/panel.h"
 #include "ops/busy_gate.h"
 #include "ops/calibration.h"
-#include "ops/commands.h"
+#include "ops/command_table.h"
 #include "ops/load_all_plan.h"
 #include "ops/status_read.h"
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ops/trace_file.h"
 
-#include <charconv>
-
 #include "files/safe_read.h"
-#include "sim/trace.h"
+#include "format/number_text.h"
+#include "trace/trace_line.h"
 
 namespace rfreg {
 
@@ -24,11 +23,9 @@ bool ReadTrace(std::string_view text, std::vector<Exchange>& out, std::string* e
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (line.empty()) continue;
-    const auto record = sim::ParseTraceLine(line);
+    const auto record = trace::ParseTraceLine(line);
     if (!record) {
-      char buf[12];
-      const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
-      if (error) *error = "line " + std::string(buf, end) + " is not a trace line";
+      if (error) *error = "line " + DecimalText(number) + " is not a trace line";
       return false;
     }
     // rfreg-sim writes from the board's side with the same arrows: '>' is a frame
@@ -57,10 +54,10 @@ bool ReadTraceFile(const std::string& path, std::vector<Exchange>& out, std::str
 
 std::string ExchangeTraceLines(const Exchange& e) {
   if (e.kind == ReplyKind::Discarded) {
-    return sim::TraceLine(e.sentAt, '<', e.reply.data(), e.reply.size(), "(discarded)");
+    return trace::TraceLine(e.sentAt, '<', e.reply.data(), e.reply.size(), "(discarded)");
   }
-  std::string lines = sim::TraceLine(e.sentAt, '>', e.frame.data(), e.frame.size());
-  if (e.replyAt) lines += sim::TraceLine(*e.replyAt, '<', e.reply.data(), e.reply.size());
+  std::string lines = trace::TraceLine(e.sentAt, '>', e.frame.data(), e.frame.size());
+  if (e.replyAt) lines += trace::TraceLine(*e.replyAt, '<', e.reply.data(), e.reply.size());
   return lines;
 }
 

@@ -23,7 +23,7 @@
 #include <deque>
 #include <vector>
 
-#include "sim/trace.h"
+#include "trace/trace_line.h"
 
 namespace sim {
 
@@ -87,7 +87,7 @@ class PtyServer::Loop {
 
 void PtyServer::Loop::Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n) {
   if (!trace_) return;
-  const std::string line = TraceLine(at - start_, dir, data, n);
+  const std::string line = trace::TraceLine(at - start_, dir, data, n);
   std::fputs(line.c_str(), trace_);
   std::fflush(trace_);
 }

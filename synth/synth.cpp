@@ -2,7 +2,6 @@
 #include "synth/synth.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -68,26 +67,19 @@ void SetBox(Panel& panel, const char* name, int64_t value) {
   panel.SetText(panel.Find(name), DecimalText(value));
 }
 
-int RegisterIndex(Group group, int number) {
-  const auto& table = RegisterTable();
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i].group == group && table[i].number == number) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void StoreMain(Panel& panel, int address, int32_t value) {
-  panel.StoreRegister(*FindRegister(Group::Main, address), value);
+// A register's cell with one field's bits replaced; `top` as for Insert.
+int32_t CellWith(const Panel& panel, const FieldRef& f, int64_t value,
+                 TopBits top = TopBits::Masked) {
+  int32_t cell = RegisterCell(panel.image, f.reg);
+  Insert(f.field.runs, value, [&](const BitRun&) -> int32_t& { return cell; }, top);
+  return cell;
 }
 
 }  // namespace
 
 std::string LabelNumber(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";
-  char buf[40];
-  const auto [end, ec] =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  return std::string(buf, end);
+  return NumberText(value, std::chars_format::general, 15);
 }
 
 void CalcSynthesizer(Panel& panel) {
@@ -112,16 +104,18 @@ void CalcSynthesizer(Panel& panel) {
   SetBox(panel, "Text_PLL5_0", ClampToText(std::trunc(n1)));
   SetBox(panel, "Text_PLL6_0", std::max<int64_t>(r1 - 1, 0));
 
-  // Text_IP has no event of its own: register 0x01 takes IP[8:0] here, then its
+  // Text_IP has no event of its own: its register takes IP[8:0] here, then its
   // own rule adds the other PLL I fields to the kept low bits.
-  const int pll1 = RegisterIndex(Group::Main, 0x01);
+  const FieldRef ipField = FieldByControl("Text_IP_0");
   const int64_t ipText = ClampToText(LeadingNumber(panel.Get("Text_IP_0").text));
-  const int32_t cell = panel.image.MainReg[0x01];
-  panel.SetCell(Group::Main, 0x01, static_cast<int32_t>((cell & ~0x1FF) | (ipText & 0x1FF)));
-  panel.EncodeRegister(pll1);
+  panel.SetRegister(ipField.reg, CellWith(panel, ipField, ipText));
+  panel.EncodeRegister(static_cast<int>(&ipField.reg - RegisterTable().data()));
 
-  // Register 0x02 holds what its box can hold, never a negative number.
-  StoreMain(panel, 0x02, static_cast<int32_t>(std::clamp<int64_t>(fp, 0, 0xFFFF)));
+  // FP's register holds what its box can hold, never a negative number; FP fills it.
+  const FieldRef fpField = FieldByControl("Text_FP_0");
+  panel.StoreRegister(fpField.reg, CellWith(panel, fpField,
+                                            std::clamp<int64_t>(fp, 0, FieldMax(fpField.field)),
+                                            TopBits::Own));
 
   ShowTxDeviation(panel);
   panel.MarkChanged();

@@ -2,10 +2,8 @@
 #include "synth/synth_working.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <system_error>
 
 #include "model/fields.h"
 #include "model/text.h"
@@ -13,9 +11,6 @@
 namespace rfreg {
 
 namespace {
-
-// Crystal (micro-hertz) times N in 1/65536 steps needs more than 64 bits.
-__extension__ typedef __int128 Wide;
 
 // The field boxes the calculator writes, per column: R = divider field + 1, and N =
 // integer part + fraction / fractionScale.
@@ -64,15 +59,42 @@ std::optional<int64_t> TypedMicroHz(const Panel& panel, const std::string& box, 
   return std::llround(*mhz * 1e12);
 }
 
-// Nearest whole quotient, halves away from zero; `den` is positive.
-Wide RoundedQuotient(Wide num, Wide den) {
-  return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
+// Nearest whole quotient, halves away from zero; `den` is positive. Never overflows.
+int64_t RoundedQuotient(int64_t num, int64_t den) {
+  const int64_t q = num / den;
+  const int64_t rest = num % den < 0 ? -(num % den) : num % den;
+  if (rest < den - rest) return q;
+  return num < 0 ? q - 1 : q + 1;
 }
 
-std::string Decimal(int64_t n) {
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-  return std::string(buf, end);
+// a * b / d to the nearest whole number, halves up; none when that needs more than 64
+// bits. The product itself may need up to 128 (crystal in micro-hertz times N in 1/65536
+// steps), so it is formed from 32-bit halves and divided a bit at a time.
+std::optional<uint64_t> ScaledQuotient(uint64_t a, uint64_t b, uint64_t d) {
+  const uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32;
+  const uint64_t bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
+  const uint64_t low = aLo * bLo;
+  const uint64_t mid1 = aHi * bLo + (low >> 32);
+  const uint64_t mid2 = aLo * bHi + (mid1 & 0xFFFFFFFFu);
+  const uint64_t hi = aHi * bHi + (mid1 >> 32) + (mid2 >> 32);
+  const uint64_t lo = (mid2 << 32) | (low & 0xFFFFFFFFu);
+  if (hi >= d) return std::nullopt;  // the quotient has more than 64 bits
+  uint64_t q = 0;
+  uint64_t rest = hi;
+  for (int bit = 63; bit >= 0; --bit) {
+    const bool carry = (rest >> 63) != 0;
+    rest = (rest << 1) | ((lo >> bit) & 1);
+    q <<= 1;
+    if (carry || rest >= d) {
+      rest -= d;
+      q |= 1;
+    }
+  }
+  if (rest >= d - rest) {
+    if (q == UINT64_MAX) return std::nullopt;
+    ++q;
+  }
+  return q;
 }
 
 // A value held as value * 10^scale, written with `decimals` digits after the point,
@@ -82,11 +104,11 @@ std::string ScaledText(int64_t value, int scale, int decimals, bool trim) {
   for (int i = decimals; i < scale; ++i) divisor *= 10;
   int64_t unit = 1;
   for (int i = 0; i < decimals; ++i) unit *= 10;
-  const auto q = static_cast<int64_t>(RoundedQuotient(value, divisor));
+  const int64_t q = RoundedQuotient(value, divisor);
   const uint64_t magnitude = q < 0 ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
-  std::string text = (q < 0 ? "-" : "") + Decimal(static_cast<int64_t>(magnitude / unit));
+  std::string text = (q < 0 ? "-" : "") + DecimalText(static_cast<int64_t>(magnitude / unit));
   if (decimals == 0) return text;
-  std::string fraction = Decimal(static_cast<int64_t>(magnitude % unit));
+  std::string fraction = DecimalText(static_cast<int64_t>(magnitude % unit));
   fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
   if (trim) fraction.erase(fraction.find_last_not_of('0') + 1);
   return fraction.empty() ? text : text + "." + fraction;
@@ -99,10 +121,8 @@ std::string MhzShort(int64_t microHz) {
 
 // A quotient of two typed frequencies as a reader would write it: "2.4", "2416".
 std::string RatioText(int64_t num, int64_t den) {
-  char buf[32];
-  const double ratio = static_cast<double>(num) / static_cast<double>(den);
-  const auto end = std::to_chars(buf, buf + sizeof buf, ratio, std::chars_format::general, 10).ptr;
-  return std::string(buf, end);
+  return NumberText(static_cast<double>(num) / static_cast<double>(den),
+                    std::chars_format::general, 10);
 }
 
 // Why the divider the registers set is not crystal / compare, if it is not.
@@ -112,18 +132,18 @@ std::string DividerWarning(int64_t crystal, int64_t compare, int r, const Regist
   const std::string ratio = "Crystal / compare = " + RatioText(crystal, compare);
   std::string reason;
   if (crystal < compare) {
-    reason = ratio + " is below 1: with R = " + Decimal(r);
+    reason = ratio + " is below 1: with R = " + DecimalText(r);
   } else if (crystal % compare != 0) {
-    reason = ratio + " is not whole: with R = " + Decimal(r);
+    reason = ratio + " is not whole: with R = " + DecimalText(r);
   } else if (wanted > rMax) {
-    reason = "R = " + Decimal(wanted) + " does not fit " + divider.Title() + " (R up to " +
-             Decimal(rMax) + "): with R = " + Decimal(r);
+    reason = "R = " + DecimalText(wanted) + " does not fit " + divider.Title() + " (R up to " +
+             DecimalText(rMax) + "): with R = " + DecimalText(r);
   } else if (wanted != r) {
-    reason = "The registers hold R = " + Decimal(r) + ", not " + Decimal(wanted) + ": with it";
+    reason = "The registers hold R = " + DecimalText(r) + ", not " + DecimalText(wanted) + ": with it";
   } else {
     return "";
   }
-  const auto used = static_cast<int64_t>(RoundedQuotient(crystal, r));
+  const int64_t used = RoundedQuotient(crystal, r);
   return reason + " the compare frequency is " + MhzShort(used) + " MHz, not " + MhzShort(compare) +
          " MHz.";
 }
@@ -132,11 +152,11 @@ std::string DividerWarning(int64_t crystal, int64_t compare, int r, const Regist
 std::string MultiplierWarning(int64_t rf, int64_t compare, int64_t integerBits,
                               const RegisterField& integer, bool fractional) {
   const int64_t whole = rf / compare;
-  const std::string held = integer.ShortName() + " = " + Decimal(integerBits) + " is used.";
+  const std::string held = integer.ShortName() + " = " + DecimalText(integerBits) + " is used.";
   const std::string n = "N = " + RatioText(rf, compare);
   if (whole > integer.Max()) {
     return n + " does not fit " + integer.Title() + " (" + (fractional ? "integer part " : "") +
-           "up to " + Decimal(integer.Max()) + "): " + held;
+           "up to " + DecimalText(integer.Max()) + "): " + held;
   }
   if (!fractional && rf % compare != 0) return n + " is not whole: " + held;
   return "";
@@ -168,25 +188,27 @@ SynthColumnWorking WorkOutSynthColumn(const Panel& panel, SynthColumn column) {
   const auto compare = TypedMicroHz(panel, "compare_freq_" + index, &compareMhz);
   const auto rf = TypedMicroHz(panel, "RF_freq_" + index, &w.rfRequestedMhz);
 
-  const Wide scale = fields.fractionScale;
-  const Wide synth = crystal
-                         ? RoundedQuotient(Wide{*crystal} * (integerBits * scale + fractionBits),
-                                           Wide{w.r} * scale)
-                         : 0;
-  if (!crystal || !compare || !rf || synth > kMaxMicroHz) {
-    w.warnings.push_back("Frequencies below 0 or above " + Decimal(std::llround(kSynthMaxMhz)) +
+  const int64_t scale = fields.fractionScale;
+  // Every factor is a frequency or field bits, none negative.
+  const std::optional<uint64_t> synth =
+      crystal ? ScaledQuotient(static_cast<uint64_t>(*crystal),
+                               static_cast<uint64_t>(integerBits * scale + fractionBits),
+                               static_cast<uint64_t>(int64_t{w.r} * scale))
+              : std::nullopt;
+  if (!crystal || !compare || !rf || !synth || *synth > static_cast<uint64_t>(kMaxMicroHz)) {
+    w.warnings.push_back("Frequencies below 0 or above " + DecimalText(std::llround(kSynthMaxMhz)) +
                          " MHz are not worked out.");
     return w;
   }
   w.workedOut = true;
   // The decimal the box holds, not the reading's last bits: 433.92, not 433.91999999999996.
   w.rfRequestedMhz = static_cast<double>(*rf) / 1e12;
-  w.rfSynthMicroHz = static_cast<int64_t>(synth);
+  w.rfSynthMicroHz = static_cast<int64_t>(*synth);
   w.errorMicroHz = w.rfSynthMicroHz - *rf;
   if (*rf != 0) {
     w.errorPpm = static_cast<double>(w.errorMicroHz) / static_cast<double>(*rf) * 1e6;
   }
-  w.stepMicroHz = static_cast<int64_t>(RoundedQuotient(*crystal, Wide{w.r} * scale));
+  w.stepMicroHz = RoundedQuotient(*crystal, int64_t{w.r} * scale);
 
   if (*compare == 0) {
     w.warnings.push_back("Compare frequency is 0: R and N keep their last values.");
@@ -227,12 +249,7 @@ std::string SynthHzText(int64_t microHz) {
 }
 
 std::string SynthPpmText(double ppm) {
-  char buf[400];  // fixed notation of the largest double
-  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, ppm, std::chars_format::fixed, 3);
-  if (error != std::errc{}) return "";
-  std::string text(buf, end);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
+  const std::string text = WithoutTrailingZeros(NumberText(ppm, std::chars_format::fixed, 3));
   return text == "-0" ? "0" : text;
 }
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/commands.h"
+#include "ui/command_buttons.h"
 #include "ui/control_binder.h"
 
 namespace rfreg::ui {

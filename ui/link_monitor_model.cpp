@@ -7,7 +7,7 @@
 #include <array>
 
 #include "ops/trace_file.h"
-#include "sim/trace.h"
+#include "trace/trace_line.h"
 
 namespace rfreg::ui {
 namespace {
@@ -20,7 +20,7 @@ QString Text(std::string_view text) {
 }
 
 QString BytesText(const Bytes& bytes) {
-  return Text(sim::TraceBytes(bytes.data(), bytes.size()));
+  return Text(trace::TraceBytes(bytes.data(), bytes.size()));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "ui/commands.h"
+#include "ui/command_buttons.h"
 #include "ui/control_binder.h"
 #include "ui/qt_text.h"
 

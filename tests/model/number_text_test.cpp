@@ -3,6 +3,8 @@
 // locale that writes a decimal comma.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -78,9 +80,32 @@ void CheckReadingAndWriting() {
   EXPECT_EQ(DecimalText(1234567), "1234567");
   EXPECT_EQ(DecimalText(INT64_MIN), "-9223372036854775808");
 
+  EXPECT_EQ(DecimalText(UINT64_MAX), "18446744073709551615");
+
   const Writing fixed[] = {
       {"12.346", 12.3456, 3}, {"0.000", 0, 3}, {"1234567.5", 1234567.5, 1}, {"-2.50", -2.5, 2}};
-  for (const Writing& c : fixed) EXPECT_EQ(FixedText(c.value, c.decimals), c.expected);
+  for (const Writing& c : fixed) {
+    EXPECT_EQ(NumberText(c.value, std::chars_format::fixed, c.decimals), c.expected);
+  }
+  const Writing significant[] = {
+      {"2.4", 2.4, 10}, {"201.333333333333", 604.0 / 3, 15}, {"1e+20", 1e20, 15}, {"0.5", 0.5, 1}};
+  for (const Writing& c : significant) {
+    EXPECT_EQ(NumberText(c.value, std::chars_format::general, c.decimals), c.expected);
+  }
+  // The shortest text that reads back the same, with or without an exponent.
+  EXPECT_EQ(NumberText(433.92), "433.92");
+  EXPECT_EQ(NumberText(0.1 + 0.2), "0.30000000000000004");
+  EXPECT_EQ(NumberText(1e20), "1e+20");
+  EXPECT_EQ(NumberText(-0.0001), "-1e-04");
+  EXPECT_EQ(NumberText(-0.00012), "-0.00012");  // as long as "-1.2e-04": fixed
+  EXPECT_EQ(NumberText(1e20, std::chars_format::fixed), "100000000000000000000");
+  EXPECT_EQ(NumberText(1.5e-7, std::chars_format::scientific), "1.5e-07");
+  // The largest double in fixed notation, with as many decimals again.
+  EXPECT_EQ(NumberText(DBL_MAX, std::chars_format::fixed, 300).size(), 309u + 1 + 300);
+
+  const char* trimmed[][2] = {{"12.50", "12.5"}, {"3.000", "3"}, {"-0.000", "-0"},
+                              {"100", "100"},    {"1.50e+20", "1.50e+20"}};
+  for (const auto& [text, expected] : trimmed) EXPECT_EQ(WithoutTrailingZeros(text), expected);
 }
 
 TEST(NumberText, ReadsAndWritesWithTheCRules) {

@@ -236,6 +236,48 @@ TEST_F(SynthWorkingTest, FrequenciesOutOfRangeAreNotWorkedOut) {
   EXPECT_EQ(w.warnings, std::vector<std::string>{kOutOfRange});
 }
 
+// Crystal times N in 1/65536 steps passes 64 bits long before the result does: the
+// result stays exact to the micro-hertz up to the limit, and beyond it is refused.
+TEST_F(SynthWorkingTest, ProductsBeyondSixtyFourBitsStayExact) {
+  struct Case {
+    const char* crystal;
+    const char* compare;
+    const char* rf;
+    const char* rfc;  // typed into RFC after the calculator ran; "" keeps its value
+    const char* fp;   // the same for FP
+    bool workedOut;
+    int64_t synthMicroHz;
+    int64_t stepMicroHz;
+  };
+  const Case cases[] = {
+      // R = 16, N = 16: exactly the limit.
+      {"1000000", "62500", "1000000", "", "", true, 1'000'000'000'000'000'000, 953674316406},
+      // One step of FP more: 1e18 + 953674316406.25 micro-hertz, above the limit.
+      {"1000000", "62500", "1000000", "", "1", false, 0, 0},
+      // The crystal as read, 999999999998999936 micro-hertz, times 1048574 / 1048576,
+      // rounded: the product needs 80 bits.
+      {"999999.999999", "62500", "999999", "15", "", true, 999998092650367125, 953674316405},
+      // IP = 511 with R = 16: the quotient itself needs more than 64 bits.
+      {"1000000", "1956.9", "1000000", "15", "65535", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.crystal) + " / " + c.compare + " / " + c.rf + " RFC " + c.rfc +
+                 " FP " + c.fp);
+    Type(SynthColumn::Fractional, c.crystal, c.compare, c.rf);
+    if (*c.rfc) Set("Text_PLL6_12", c.rfc);
+    if (*c.fp) Set("Text_FP_0", c.fp);
+    const SynthColumnWorking w = WorkOutSynthColumn(panel, SynthColumn::Fractional);
+    EXPECT_EQ(w.workedOut, c.workedOut);
+    if (c.workedOut) {
+      EXPECT_EQ(w.rfSynthMicroHz, c.synthMicroHz);
+      EXPECT_EQ(w.stepMicroHz, c.stepMicroHz);
+    } else {
+      EXPECT_EQ(w.warnings, std::vector<std::string>{
+                                "Frequencies below 0 or above 1000000 MHz are not worked out."});
+    }
+  }
+}
+
 TEST(SynthWorkingText, NumbersInCRules) {
   struct Case {
     int64_t microHz;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/trace.h"
+#include "trace/trace_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace sim {
+namespace trace {
 namespace {
 
 std::string Line(long long us, char dir, const std::string& bytes) {
@@ -13,7 +13,7 @@ std::string Line(long long us, char dir, const std::string& bytes) {
                    reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-TEST(SimTrace, LineFormat) {
+TEST(TraceLine, LineFormat) {
   EXPECT_EQ(Line(512, '>', "$WC0F1A2B\r"), "0.512 > $WC0F1A2B\\x0D\n");
   EXPECT_EQ(Line(12'000'000, '<', "$\x06\r"), "12000.000 < $\\x06\\x0D\n");
   EXPECT_EQ(Line(7, '<', std::string("!~ \x7F\x00\xFF", 6)), "0.007 < !~\\x20\\x7F\\x00\\xFF\n");
@@ -23,4 +23,4 @@ TEST(SimTrace, LineFormat) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace trace

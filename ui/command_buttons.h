@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command buttons, named and captioned from the command table
-// (ops/commands.h). The frames and tabs place them by name; the window connects them.
+// (ops/command_table.h). The frames and tabs place them by name; the window connects them.
 #pragma once
 
 #include <string_view>

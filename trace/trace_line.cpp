@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/trace.h"
+#include "trace/trace_line.h"
 
 #include <string>
 
-namespace sim {
+namespace trace {
 
 std::string TraceBytes(const uint8_t* data, size_t n) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -38,9 +38,9 @@ std::string TraceLine(std::chrono::nanoseconds sinceStart, char direction, const
   return line;
 }
 
-}  // namespace sim
+}  // namespace trace
 
-namespace sim {
+namespace trace {
 namespace {
 
 int HexValue(char c) {
@@ -99,4 +99,4 @@ std::optional<TraceRecord> ParseTraceLine(std::string_view line) {
   return record;
 }
 
-}  // namespace sim
+}  // namespace trace

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/commands.h"
+#include "ui/command_buttons.h"
 
 #include <QPushButton>
 
-#include "ops/commands.h"
+#include "ops/command_table.h"
 #include "ui/qt_text.h"
 
 namespace rfreg::ui {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The trace line format, shared by rfreg-sim's trace and rfreg-cli's --trace so
-// that both read alike. It is a target of its own (rfreg_trace) beside the
-// simulator, since it carries no board behaviour: the host may use it without
-// sharing any of the board's code.
+// that both read alike. A library of its own (rfreg_trace) that carries no board
+// behaviour: the simulator and the host use it without sharing any other code.
 #pragma once
 
 #include <chrono>
@@ -13,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
+namespace trace {
 
 // One trace line: milliseconds since start with three decimals, a blank, the
 // direction ('>' towards the board, '<' from it), a blank and the bytes, every
@@ -37,4 +36,4 @@ struct TraceRecord {
 // ignored); nullopt when the line does not have that form.
 [[nodiscard]] std::optional<TraceRecord> ParseTraceLine(std::string_view line);
 
-}  // namespace sim
+}  // namespace trace
