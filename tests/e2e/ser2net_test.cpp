@@ -40,20 +40,6 @@ struct NetworkBoard {
     GTEST_SKIP() << "ser2net is not installed (scripts/deps installs it)"; \
   }
 
-// rfreg-cli ARGS (each --port given in ARGS), waited for.
-CliRun RunCli(const std::string& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), RFREG_CLI_PROGRAM);
-  CliRun run;
-  const pid_t pid = Spawn(args, dir + "/net-cli.out", dir + "/net-cli.err");
-  if (pid <= 0) return run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(dir + "/net-cli.out");
-  run.err = ReadText(dir + "/net-cli.err");
-  return run;
-}
-
 TEST(Ser2Net, CommandsSendTheSameFramesAsOverThePty) {
   REQUIRE_SER2NET();
   for (const std::string command : {"scan", "load-all", "init-rf"}) {
@@ -74,7 +60,7 @@ TEST(Ser2Net, CommandsSendTheSameFramesAsOverThePty) {
       ASSERT_TRUE(net.board.Ready());
       ASSERT_TRUE(net.ser2net.Ready()) << net.ser2net.Output();
       const std::string port = net.Port(scheme);
-      const CliRun run = RunCli(net.board.Dir(), {command, "--port", port});
+      const CliRun run = RunCli({command, "--port", port});
       EXPECT_EQ(run.code, 0) << run.err;
       EXPECT_EQ(run.err.find("rfreg-cli:"), std::string::npos) << run.err;
       if (scheme == "pty") {
@@ -136,7 +122,7 @@ TEST(Ser2Net, ClosedPortFailsAtOnceWithAMessageNamingIt) {
       args.push_back(port);
     }
     const auto start = Clock::now();
-    const CliRun run = RunCli(net.board.Dir(), args);
+    const CliRun run = RunCli(args);
     EXPECT_LT(Clock::now() - start, GensioLink::kConnectTimeout);
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.out, c.out);
