@@ -3,10 +3,7 @@
 // (telnet with RFC 2217, which must set the line itself: ser2net starts that
 // port at 9600 baud): the simulator receives exactly what it receives over its
 // pty; a closed port and a ser2net that stops mid-run fail fast and say why.
-#include <chrono>
-
 #include "e2e_harness.h"
-#include "link/gensio_link.h"
 #include "link/open_link.h"
 #include "model/startup.h"
 #include "ops/operations.h"
@@ -16,8 +13,6 @@
 
 namespace rfreg::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // rfreg-sim with ser2net in front of its pty.
 struct NetworkBoard {
@@ -121,9 +116,9 @@ TEST(Ser2Net, ClosedPortFailsAtOnceWithAMessageNamingIt) {
       args.push_back("--port");
       args.push_back(port);
     }
-    const auto start = Clock::now();
+    // The message names the refusal itself, which only the refused connection gives;
+    // a port that was waited for would end in a time-out of its own.
     const CliRun run = RunCli(args);
-    EXPECT_LT(Clock::now() - start, GensioLink::kConnectTimeout);
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
@@ -153,20 +148,20 @@ TEST(Ser2Net, StoppingMidRunFailsTheRestAtOnceAndSaysWhy) {
     // Stopped once the reply to the 9th frame came back, so the 10th finds no connection
     // (a frame is traced only once written, too late to stop it reliably).
     size_t answered = 0;
+    size_t sentAfterStop = 0;
     ops.protocol().SetTrace([&](TraceDirection direction, const Bytes&) {
+      if (direction == TraceDirection::Sent && answered >= kStopAt - 1) ++sentAfterStop;
       if (direction == TraceDirection::Received && ++answered == kStopAt - 1) net.ser2net.Stop();
     });
-    const auto start = Clock::now();
     ops.LoadAll();
-    const auto took = Clock::now() - start;
 
     EXPECT_EQ(ops.LastResult(), OpResult::Failed);
     // The outcome counts every register after the hang-up as failed, and the board is
     // named as lost.
     EXPECT_EQ(ops.LastLoadAll().failed, 44);
     EXPECT_EQ(panel.Status(), "The board on " + net.Port(scheme) + " is lost");
-    // Each of the ~50 frames left would wait out its 50 ms without the hang-up.
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // No frame goes out into the closed connection to wait out its time-out there.
+    EXPECT_EQ(sentAfterStop, 0u);
     std::vector<std::string> expected = kScanFrames;
     for (size_t i = 0; i + 1 < kStopAt; ++i) expected.push_back(kLoadAllStartupFrames[i] + "\r");
     EXPECT_EQ(net.board.Frames(), expected);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 #include "link/protocol.h"
 #include "link/qt_serial_link.h"
@@ -274,8 +273,8 @@ TEST_P(BoardContract, AFloodEndsTheOperation) {
 TEST_P(BoardContract, HangUpFailsEveryLaterCommand) {
   Start({"--disconnect-after", "1"});
   EXPECT_TRUE(proto.TestDevice());
-  // Give the server time to close its side.
-  std::this_thread::sleep_for(50ms);
+  // Until the board's side has closed; the minute is only a hang guard.
+  EXPECT_EQ(link->WaitForBytes(1, std::chrono::steady_clock::now() + 60s, {}), 0u);
   EXPECT_FALSE(proto.ResetRadio());
   EXPECT_TRUE(link->HungUp());
   EXPECT_FALSE(proto.ResetRadio());
