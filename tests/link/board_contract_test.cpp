@@ -3,6 +3,7 @@
 // through a real pty served by the rfreg-sim program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "link/protocol.h"
@@ -23,6 +24,17 @@ std::string WireName(const ::testing::TestParamInfo<Wire>& info) {
   return info.param == Wire::InProcess ? "InProcess" : "Pty";
 }
 
+// Time that passes only while the link waits for the board: the in-process board's
+// late replies, splits and floods take no real time, and come in the same order.
+class WaitOnlyClock : public SimClock {
+ public:
+  SteadyTime Now() const override { return now_; }
+  void SleepUntil(SteadyTime at) override { now_ = std::max(now_, at); }
+
+ private:
+  SteadyTime now_{};
+};
+
 class BoardContract : public ::testing::TestWithParam<Wire> {
  protected:
   BoardContract() : proto(byteRegs) {}
@@ -40,7 +52,7 @@ class BoardContract : public ::testing::TestWithParam<Wire> {
         }
       }
       board = std::make_unique<sim::Board>(options);
-      link = std::make_unique<SimLink>(*board);
+      link = std::make_unique<SimLink>(*board, clock);
       ASSERT_TRUE(link->Open("sim"));
     } else {
 #ifdef RFREG_SIM_PROGRAM
@@ -59,6 +71,7 @@ class BoardContract : public ::testing::TestWithParam<Wire> {
 
   std::array<uint8_t, 41> byteRegs{};
   BoardProtocol proto;
+  WaitOnlyClock clock;
   std::unique_ptr<sim::Board> board;
   std::unique_ptr<testing::SimProcess> process;
   std::unique_ptr<SerialLink> link;
@@ -274,7 +287,7 @@ TEST_P(BoardContract, HangUpFailsEveryLaterCommand) {
   Start({"--disconnect-after", "1"});
   EXPECT_TRUE(proto.TestDevice());
   // Until the board's side has closed; the minute is only a hang guard.
-  EXPECT_EQ(link->WaitForBytes(1, std::chrono::steady_clock::now() + 60s, {}), 0u);
+  EXPECT_EQ(link->WaitForBytes(1, link->Now() + 60s, {}), 0u);
   EXPECT_FALSE(proto.ResetRadio());
   EXPECT_TRUE(link->HungUp());
   EXPECT_FALSE(proto.ResetRadio());
