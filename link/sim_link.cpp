@@ -57,8 +57,8 @@ void SimLink::FlushInput() {
 bool SimLink::Write(const Bytes& bytes) {
   if (!open_ || hungUp_) return false;
   // The board answers once the whole frame has reached it over the line.
-  const auto now = clock_.Now() +
-                   std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
+  const auto now =
+      clock_.Now() + std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
   for (sim::Reply& reply : board_.Feed(bytes.data(), bytes.size())) {
     SteadyTime readyAt = now + std::chrono::milliseconds(reply.delayMs);
     if (!pending_.empty()) readyAt = std::max(readyAt, pending_.back().readyAt);

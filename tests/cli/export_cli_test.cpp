@@ -70,7 +70,9 @@ class ExportCli : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  CliOutcome Cli(const std::vector<std::string>& args) const { return rfreg::testing::RunCli(args); }
+  CliOutcome Cli(const std::vector<std::string>& args) const {
+    return rfreg::testing::RunCli(args);
+  }
 
   fs::path dir;
 };

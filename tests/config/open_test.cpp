@@ -30,7 +30,8 @@ class Open : public StartedPanel {
 
 TEST(OpenedCaption, FileNameWithoutItsFolder) {
   EXPECT_EQ(OpenedCaption("C:\\data\\a.cfg"), std::string(kLabelName) + "[ a.cfg ]");
-  EXPECT_EQ(OpenedCaption("/home/lab/plans/868 MHz.cfg"), std::string(kLabelName) + "[ 868 MHz.cfg ]");
+  EXPECT_EQ(OpenedCaption("/home/lab/plans/868 MHz.cfg"),
+            std::string(kLabelName) + "[ 868 MHz.cfg ]");
   EXPECT_EQ(OpenedCaption("mixed/dir\\b"), std::string(kLabelName) + "[ b ]");
   EXPECT_EQ(OpenedCaption("plain"), std::string(kLabelName) + "[ plain ]");
 }

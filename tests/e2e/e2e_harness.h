@@ -42,7 +42,9 @@ inline ProgramStart CliStart(const std::vector<std::string>& args) {
 }
 
 // rfreg-cli ARGS..., waited for.
-inline CliRun RunCli(const std::vector<std::string>& args) { return RunProgram(CliStart(args)); }
+inline CliRun RunCli(const std::vector<std::string>& args) {
+  return RunProgram(CliStart(args));
+}
 
 // The simulated board: rfreg-sim --link DIR/board --trace DIR/trace OPTIONS.
 class SimBoard {

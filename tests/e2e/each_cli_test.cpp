@@ -71,7 +71,8 @@ TEST(EachCli, EveryBoardGetsTheFramesOfARunOnItAlone) {
     SCOPED_TRACE(c.command);
     SimBoard first, second;
     ASSERT_TRUE(first.Ready() && second.Ready());
-    const CliRun run = RunCli({c.command, "--each", "--port", first.Link(), "--port", second.Link()});
+    const CliRun run =
+        RunCli({c.command, "--each", "--port", first.Link(), "--port", second.Link()});
     EXPECT_EQ(run.code, 0) << run.err;
     const auto line = [&c](const SimBoard& board) {
       const std::string port = c.command == "scan" ? board.Link() : "";

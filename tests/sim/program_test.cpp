@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-sim as a program: first output line, link, faults from the command
 // line, clean exit on SIGTERM.
+#include "tests/support/program.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,8 +16,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "tests/support/program.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(SimProgram, ServesOnItsLinkUntilSigterm) {
   const fs::path fifo = link.string() + ".rx";
   std::ofstream(fifo) << "A5\n0x5a\n";
   Program sim(Sim({"--link", link.string(), "--no-pace", "--id", "0102030405060708", "--fault",
-                    "nak:T:2", "--cal-fail", "fb", "--rx-fifo", fifo.string()}));
+                   "nak:T:2", "--cal-fail", "fb", "--rx-fifo", fifo.string()}));
   ASSERT_TRUE(sim.Started());
   // The path comes once the pty is served; the bound is only a hang guard.
   const std::string path = sim.ReadLine(std::chrono::seconds(60)).value_or("");

@@ -115,10 +115,10 @@ Program::~Program() {
 std::optional<std::string> Program::ReadLine(std::chrono::milliseconds hangGuard) {
   const auto giveUp = std::chrono::steady_clock::now() + hangGuard;
   for (;;) {
-    const size_t end = out_text_.find('\n', next_line_);
+    const size_t end = outText_.find('\n', nextLine_);
     if (end != std::string::npos) {
-      std::string line = out_text_.substr(next_line_, end - next_line_);
-      next_line_ = end + 1;
+      std::string line = outText_.substr(nextLine_, end - nextLine_);
+      nextLine_ = end + 1;
       return line;
     }
     if (out_ < 0) return std::nullopt;
@@ -128,16 +128,16 @@ std::optional<std::string> Program::ReadLine(std::chrono::milliseconds hangGuard
     if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count()) + 1) <= 0) {
       return std::nullopt;
     }
-    if (!ReadSome(out_, out_text_)) return std::nullopt;
+    if (!ReadSome(out_, outText_)) return std::nullopt;
   }
 }
 
 ProgramRun Program::Finish() {
   ProgramRun run;
   if (pid_ <= 0) return run;
-  run.out = std::move(out_text_);
-  out_text_.clear();
-  next_line_ = 0;
+  run.out = std::move(outText_);
+  outText_.clear();
+  nextLine_ = 0;
   while (out_ >= 0 || err_ >= 0) {
     pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;

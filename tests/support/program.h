@@ -60,8 +60,8 @@ class Program {
   pid_t pid_ = -1;
   int out_ = -1;
   int err_ = -1;
-  std::string out_text_;  // standard output read so far
-  size_t next_line_ = 0;   // where the line ReadLine gives next starts in it
+  std::string outText_;  // standard output read so far
+  size_t nextLine_ = 0;  // where the line ReadLine gives next starts in it
   int status_ = 0;
 };
 

@@ -92,7 +92,8 @@ class Ser2NetProcess {
   void Start(const std::string& program) {
     ProgramStart start;
     // -n: stay in the foreground; -u: no UUCP lock files, which need /var/lock.
-    start.command = {program, "-n", "-u", "-c", dir_ + "/ser2net.yaml", "-P", dir_ + "/ser2net.pid"};
+    start.command = {
+        program, "-n", "-u", "-c", dir_ + "/ser2net.yaml", "-P", dir_ + "/ser2net.pid"};
     start.outputFile = dir_ + "/ser2net.out";
     // It relays the board's replies, so it keeps the board's pace.
     start.realTime = true;
