@@ -3,10 +3,6 @@
 // the same command on one board: the boards run side by side, so eight should cost
 // little more than one. Whole program runs, start-up included; the median of kRuns
 // ratios of runs taken by turns.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -24,25 +21,14 @@ constexpr double kTarget = 1.2;
 
 // Seconds one rfreg-cli run takes; negative when it failed.
 double TimedRun(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {RFREG_CLI_PROGRAM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  rfreg::testing::ProgramStart cli;
+  cli.command = {RFREG_CLI_PROGRAM};
+  cli.command.insert(cli.command.end(), args.begin(), args.end());
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, all[0].c_str(), &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const rfreg::testing::ProgramRun run = rfreg::testing::RunProgram(std::move(cli));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  return run.code == 0 ? seconds : -1;
 }
 
 double Median(std::vector<double> values) {

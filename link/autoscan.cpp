@@ -42,7 +42,7 @@ std::vector<Probe> OpenAndProbe(const std::vector<std::string>& ports, const Lin
 // on the lowest port first is enough: the later ones have had the same time by
 // the moment their turn comes.
 Probe* FirstAnswering(std::vector<Probe>& probes, BoardProtocol& protocol) {
-  const SteadyTime deadline = std::chrono::steady_clock::now() + BoardProtocol::kShortTimeout;
+  const SteadyTime deadline = probes.front().link->Now() + BoardProtocol::kShortTimeout;
   for (Probe& probe : probes) {
     const size_t waiting =
         probe.link->WaitForBytes(BoardProtocol::kAckThreshold, deadline, protocol.GetPump());

@@ -8,7 +8,6 @@ namespace rfreg {
 namespace {
 
 using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kStart = kFrameStart;
 constexpr uint8_t kEnd = kFrameEnd;
@@ -97,7 +96,7 @@ void BoardProtocol::BeginOperation() {
 void BoardProtocol::EndOperation() {
   if (!quietCheckDue_ || !trouble_.empty() || link_ == nullptr || !link_->IsOpen()) return;
   quietCheckDue_ = false;
-  if (link_->WaitForBytes(1, Clock::now() + kQuietCheck, pump_) == 0) return;
+  if (link_->WaitForBytes(1, link_->Now() + kQuietCheck, pump_) == 0) return;
   Stray(link_->ReadAll(), lastSent_);
 }
 
@@ -112,13 +111,13 @@ void BoardProtocol::Stray(const Bytes& bytes, const Bytes& after) {
 
 bool BoardProtocol::Drain(milliseconds timeout) {
   const auto quietFor = 2 * timeout;
-  SteadyTime noisyAt = Clock::now();
+  SteadyTime noisyAt = link_->Now();
   const SteadyTime giveUp = noisyAt + quietFor + kDrainBound;
   Bytes drained;
   bool quiet = false;
   for (;;) {
     const Bytes got = link_->ReadAll();
-    const SteadyTime now = Clock::now();
+    const SteadyTime now = link_->Now();
     if (!got.empty()) noisyAt = now;
     drained.insert(drained.end(), got.begin(), got.end());
     const SteadyTime quietAt = noisyAt + quietFor;
@@ -161,7 +160,7 @@ bool BoardProtocol::ExchangeFrame(std::string_view runningText, Expect form,
     Stray(waiting, lastSent_);
     return false;
   }
-  const SteadyTime sentAt = Clock::now();
+  const SteadyTime sentAt = link_->Now();
   if (!link_->Write(TxFrame)) {
     // A frame that may have left in part leaves the line as unsure as a failed reply.
     unsettled_ = timeout;
@@ -169,11 +168,11 @@ bool BoardProtocol::ExchangeFrame(std::string_view runningText, Expect form,
   }
   TraceFrame(TraceDirection::Sent, TxFrame);
   const Bytes previous = std::exchange(lastSent_, TxFrame);
-  CmdStartTick = Clock::now();
+  CmdStartTick = link_->Now();
   // No reply to this frame can start before the frame has left the wire.
   const SteadyTime earliest =
       sentAt + std::chrono::duration_cast<SteadyTime::duration>(kByteTime * TxFrame.size());
-  if (link_->WaitForBytes(1, earliest, pump_) > 0 && Clock::now() < earliest) {
+  if (link_->WaitForBytes(1, earliest, pump_) > 0 && link_->Now() < earliest) {
     Stray(link_->ReadAll(), previous);
     Drain(timeout);
     return false;

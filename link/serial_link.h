@@ -50,6 +50,9 @@ class SerialLink {
   virtual Bytes ReadAll() = 0;
   // The other side went away (adapter unplugged, pty closed). Sticky until Close.
   virtual bool HungUp() const = 0;
+  // The time that WaitForBytes measures deadlines against: the steady clock, unless
+  // the link simulates its board's timing on a clock of its own.
+  virtual SteadyTime Now() const { return std::chrono::steady_clock::now(); }
 };
 
 }  // namespace rfreg

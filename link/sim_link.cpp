@@ -7,6 +7,20 @@
 #include "sim/board.h"
 
 namespace rfreg {
+namespace {
+
+class SteadyClock : public SimClock {
+ public:
+  SteadyTime Now() const override { return std::chrono::steady_clock::now(); }
+  void SleepUntil(SteadyTime at) override { std::this_thread::sleep_until(at); }
+};
+
+}  // namespace
+
+SimClock& SteadySimClock() {
+  static SteadyClock clock;
+  return clock;
+}
 
 bool SimLink::Open(const std::string& name) {
   Close();
@@ -24,7 +38,7 @@ void SimLink::Close() {
 }
 
 void SimLink::Deliver() {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_.Now();
   // Replies leave the board in order; a late one holds back those after it.
   while (!pending_.empty() && pending_.front().readyAt <= now) {
     const Bytes& bytes = pending_.front().bytes;
@@ -43,8 +57,8 @@ void SimLink::FlushInput() {
 bool SimLink::Write(const Bytes& bytes) {
   if (!open_ || hungUp_) return false;
   // The board answers once the whole frame has reached it over the line.
-  const auto now = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
+  const auto now =
+      clock_.Now() + std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
   for (sim::Reply& reply : board_.Feed(bytes.data(), bytes.size())) {
     SteadyTime readyAt = now + std::chrono::milliseconds(reply.delayMs);
     if (!pending_.empty()) readyAt = std::max(readyAt, pending_.back().readyAt);
@@ -59,12 +73,12 @@ size_t SimLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<
   for (;;) {
     Deliver();
     if (input_.size() >= n || !open_ || HungUp()) return input_.size();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_.Now();
     if (now > deadline) return input_.size();
     // Nothing can change before the next reply is due or the deadline has passed.
     SteadyTime wake = deadline + std::chrono::microseconds(1);
     if (!pending_.empty()) wake = std::min(wake, pending_.front().readyAt);
-    std::this_thread::sleep_until(wake);
+    clock_.SleepUntil(wake);
     if (pump) pump();
   }
 }

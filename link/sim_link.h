@@ -14,10 +14,23 @@ class Board;
 
 namespace rfreg {
 
+// What SimLink tells the time by and sleeps on while it waits for a reply.
+class SimClock {
+ public:
+  virtual ~SimClock() = default;
+  virtual SteadyTime Now() const = 0;
+  // Returns once Now() has reached `at`.
+  virtual void SleepUntil(SteadyTime at) = 0;
+};
+
+// The steady clock and real sleeps: the simulated board answers in real time.
+SimClock& SteadySimClock();
+
 class SimLink : public SerialLink {
  public:
-  // `board` is not owned and must outlive the link.
-  explicit SimLink(sim::Board& board) : board_(board) {}
+  // `board` and `clock` are not owned and must outlive the link.
+  explicit SimLink(sim::Board& board, SimClock& clock = SteadySimClock())
+      : board_(board), clock_(clock) {}
 
   // Any name opens; a disconnected board refuses.
   [[nodiscard]] bool Open(const std::string& name) override;
@@ -30,6 +43,7 @@ class SimLink : public SerialLink {
   Bytes ReadAll() override;
   // The board's last replies still come in before the hang-up shows.
   bool HungUp() const override { return hungUp_ && pending_.empty(); }
+  SteadyTime Now() const override { return clock_.Now(); }
 
   // What the link keeps while nobody reads, as a driver's buffer would; the rest of
   // a flood is lost.
@@ -44,6 +58,7 @@ class SimLink : public SerialLink {
   void Deliver();
 
   sim::Board& board_;
+  SimClock& clock_;
   std::string name_;
   bool open_ = false;
   bool hungUp_ = false;

@@ -3,27 +3,27 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/program.h"
+
 namespace rfreg::testing {
 
-struct CliOutcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using CliOutcome = ProgramRun;
 
-inline std::string ShellQuoted(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+// rfreg-cli ARGS with `env` ("NAME=value" each) set for it, waited for.
+inline CliOutcome RunCli(const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {}) {
+  ProgramStart start;
+  start.command = {RFREG_CLI_PATH};
+  start.command.insert(start.command.end(), args.begin(), args.end());
+  start.env = env;
+  return RunProgram(std::move(start));
 }
 
 inline std::string FileBytes(const std::filesystem::path& path) {
@@ -51,16 +51,7 @@ class CliFolder : public ::testing::Test {
 
   // rfreg-cli ARGS with `env` ("LC_ALL=C") set for it.
   CliOutcome Cli(const std::vector<std::string>& args, const std::string& env = "") const {
-    std::string cmd = env.empty() ? "" : "env " + env + " ";
-    cmd += ShellQuoted(RFREG_CLI_PATH);
-    for (const std::string& a : args) cmd += " " + ShellQuoted(a);
-    cmd += " >" + ShellQuoted(Path("stdout")) + " 2>" + ShellQuoted(Path("stderr"));
-    const int status = std::system(cmd.c_str());
-    CliOutcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = FileBytes(Path("stdout"));
-    r.err = FileBytes(Path("stderr"));
-    return r;
+    return RunCli(args, env.empty() ? std::vector<std::string>{} : std::vector{env});
   }
 
   std::filesystem::path dir;

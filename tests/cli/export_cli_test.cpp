@@ -2,9 +2,7 @@
 // rfreg-cli export and diff --json, read back with a JSON parser and an RFC 4180
 // reader and checked against show --json.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct CliOutcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using rfreg::testing::CliOutcome;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -75,15 +71,7 @@ class ExportCli : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
   CliOutcome Cli(const std::vector<std::string>& args) const {
-    std::string cmd = std::string("'") + RFREG_CLI_PATH + "'";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >'" + Path("stdout") + "' 2>'" + Path("stderr") + "'";
-    const int status = std::system(cmd.c_str());
-    CliOutcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(Path("stdout"));
-    r.err = Slurp(Path("stderr"));
-    return r;
+    return rfreg::testing::RunCli(args);
   }
 
   fs::path dir;
@@ -176,8 +164,7 @@ TEST_F(ExportCli, ExportWritesStandardOutputOrOneWholeFile) {
   // Replacing a file leaves no temporary file behind.
   ASSERT_EQ(Cli({"export", "--defaults", "--format", "csv", "-o", Path("s.h")}).code, 0);
   EXPECT_EQ(Slurp(Path("s.h")).substr(0, 40), "register,control,name,bits,value,text\r\n0");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
-            3);  // s.h, stdout, stderr
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // s.h
 }
 
 TEST_F(ExportCli, ErrorsWriteNothingAndExitWithTwo) {

@@ -1,24 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli synth: what the synthesizer registers of a settings file really make.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using CliRun = rfreg::testing::CliOutcome;
 
 class SynthCli : public ::testing::Test {
  protected:
@@ -40,13 +36,7 @@ class SynthCli : public ::testing::Test {
     return text.str();
   }
 
-  CliRun Cli(const std::vector<std::string>& args) const {
-    std::string command = "'" RFREG_CLI_PATH "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " >'" + Path("out") + "' 2>'" + Path("err") + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(Path("out")), Slurp(Path("err"))};
-  }
+  CliRun Cli(const std::vector<std::string>& args) const { return rfreg::testing::RunCli(args); }
 
   // Settings whose fractional-N column asks for 2416 MHz through a 1 MHz compare
   // frequency and whose integer-N crystal is not a whole multiple of its compare.

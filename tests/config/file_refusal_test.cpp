@@ -149,7 +149,7 @@ TEST_F(FileRefusal, TabsAndAFileOfExactlyTheLimitStillOpen) {
   std::string error;
   ASSERT_TRUE(LoadConfigFile(panel, state, Path("limit.cfg"), &error)) << error;
   EXPECT_EQ(panel.image.MainReg[0x0C], 171);
-  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ limit.cfg ]");
+  EXPECT_EQ(panel.Label("caption"), std::string(kLabelName) + "[ limit.cfg ]");
 }
 
 TEST_F(FileRefusal, OnlyRegularFilesAreRead) {

@@ -90,7 +90,7 @@ TEST_F(FileText, SaveOpenSaveGivesTheSameBytes) {
   }
   EXPECT_EQ(other.Label("lbl_TxDevFreq_0"), "50");
   for (int g = 0; g < 3; ++g) EXPECT_EQ(panel.List(g).rows, other.List(g).rows);
-  EXPECT_EQ(other.Label("caption"), "Korvath_20210413[ a.cfg ]");
+  EXPECT_EQ(other.Label("caption"), std::string(kLabelName) + "[ a.cfg ]");
 }
 
 }  // namespace

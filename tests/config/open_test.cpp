@@ -29,10 +29,11 @@ class Open : public StartedPanel {
 };
 
 TEST(OpenedCaption, FileNameWithoutItsFolder) {
-  EXPECT_EQ(OpenedCaption("C:\\data\\a.cfg"), "Korvath_20210413[ a.cfg ]");
-  EXPECT_EQ(OpenedCaption("/home/lab/plans/868 MHz.cfg"), "Korvath_20210413[ 868 MHz.cfg ]");
-  EXPECT_EQ(OpenedCaption("mixed/dir\\b"), "Korvath_20210413[ b ]");
-  EXPECT_EQ(OpenedCaption("plain"), "Korvath_20210413[ plain ]");
+  EXPECT_EQ(OpenedCaption("C:\\data\\a.cfg"), std::string(kLabelName) + "[ a.cfg ]");
+  EXPECT_EQ(OpenedCaption("/home/lab/plans/868 MHz.cfg"),
+            std::string(kLabelName) + "[ 868 MHz.cfg ]");
+  EXPECT_EQ(OpenedCaption("mixed/dir\\b"), std::string(kLabelName) + "[ b ]");
+  EXPECT_EQ(OpenedCaption("plain"), std::string(kLabelName) + "[ plain ]");
 }
 
 TEST_F(Open, EditedFileComesBackAndMarksTheSettingsUnchanged) {
@@ -51,7 +52,7 @@ TEST_F(Open, EditedFileComesBackAndMarksTheSettingsUnchanged) {
   EXPECT_EQ(TextOf("Text_IDcode_7"), "7E");
   EXPECT_EQ(TextOf("Text_PagePB12_16"), "F0");
   EXPECT_EQ(panel.List(0).rows[12], "[0C] ADC\t0x00AB");
-  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ edited.cfg ]");
+  EXPECT_EQ(panel.Label("caption"), std::string(kLabelName) + "[ edited.cfg ]");
   EXPECT_EQ(panel.Sel().visibleFrames, 0);  // the main register frames in front
   EXPECT_EQ(panel.ConfigDirty, 0);
 }

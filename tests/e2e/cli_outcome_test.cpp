@@ -50,14 +50,13 @@ TEST(CliOutcome, RelativePortNameIsTheFileInTheWorkingFolder) {
   ASSERT_TRUE(board.Ready());
   for (const char* name : {"board", "./board"}) {
     SCOPED_TRACE(name);
-    const std::string out = board.Dir() + "/scan.out";
-    const std::string command = "cd '" + board.Dir() + "' && '" + RFREG_CLI_PROGRAM +
-                                "' scan --port " + name + " >'" + out + "' 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    ProgramStart start = CliStart({"scan", "--port", name});
+    start.workingDir = board.Dir();
+    const CliRun run = RunProgram(std::move(start));
+    EXPECT_EQ(run.code, 0);
     const std::string link = std::filesystem::path(board.Link()).lexically_normal().string();
-    EXPECT_EQ(ReadText(out), "Device Detected on " + link + "\nstatus: CommPort " + link +
-                                 "\nport: " + link + "\n");
+    EXPECT_EQ(run.err, "Device Detected on " + link + "\n");
+    EXPECT_EQ(run.out, "status: CommPort " + link + "\nport: " + link + "\n");
   }
 }
 

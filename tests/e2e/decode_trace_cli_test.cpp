@@ -8,18 +8,9 @@
 namespace rfreg::testing {
 namespace {
 
-CliRun DecodeTrace(const std::string& dir, std::vector<std::string> args) {
-  std::vector<std::string> command = {RFREG_CLI_PROGRAM, "decode-trace"};
-  command.insert(command.end(), args.begin(), args.end());
-  CliRun run;
-  const pid_t pid = Spawn(command, dir + "/decode.out", dir + "/decode.err");
-  if (pid <= 0) return run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(dir + "/decode.out");
-  run.err = ReadText(dir + "/decode.err");
-  return run;
+CliRun DecodeTrace(std::vector<std::string> args) {
+  args.insert(args.begin(), "decode-trace");
+  return RunCli(args);
 }
 
 // The output's lines; without their time stamps when `untimed`.
@@ -71,13 +62,13 @@ TEST(DecodeTraceCli, LoadAllTracesOfBothSides) {
   for (const TraceCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string file = c.host ? hostTrace : board.Dir() + "/trace";
-    const CliRun text = DecodeTrace(board.Dir(), {file});
+    const CliRun text = DecodeTrace({file});
     EXPECT_EQ(text.code, 0) << text.err;
     const std::vector<std::string> lines = Lines(text.out, true);
     ASSERT_EQ(lines.size(), c.count);
     for (const auto& [n, expected] : c.lines) EXPECT_EQ(lines[n], expected) << n;
 
-    const CliRun json = DecodeTrace(board.Dir(), {file, "--json"});
+    const CliRun json = DecodeTrace({file, "--json"});
     EXPECT_EQ(json.code, 0) << json.err;
     const std::vector<std::string> objects = Lines(json.out, false);
     ASSERT_EQ(objects.size(), c.count);
@@ -99,7 +90,7 @@ TEST(DecodeTraceCli, FilesThatAreNoTraceAreRefused) {
       {missing, "rfreg-cli: Cannot open \"" + missing + "\": No such file or directory\n"},
   };
   for (const auto& [file, message] : cases) {
-    const CliRun run = DecodeTrace(dir, {file});
+    const CliRun run = DecodeTrace({file});
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, message);

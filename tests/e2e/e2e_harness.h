@@ -3,14 +3,8 @@
 // against it.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program.h"
 #include "tests/support/sim_process.h"
 
 namespace rfreg::testing {
@@ -36,30 +31,20 @@ inline std::string ReadText(const std::string& path) {
   return s.str();
 }
 
-// Starts `program args...` with stdout and stderr into files; -1 when it did not start.
-inline pid_t Spawn(const std::vector<std::string>& command, const std::string& out,
-                   const std::string& err) {
-  std::vector<std::string> all = command;
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+using CliRun = ProgramRun;
+
+// rfreg-cli ARGS...
+inline ProgramStart CliStart(const std::vector<std::string>& args) {
+  ProgramStart start;
+  start.command = {RFREG_CLI_PROGRAM};
+  start.command.insert(start.command.end(), args.begin(), args.end());
+  return start;
 }
 
-struct CliRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+// rfreg-cli ARGS..., waited for.
+inline CliRun RunCli(const std::vector<std::string>& args) {
+  return RunProgram(CliStart(args));
+}
 
 // The simulated board: rfreg-sim --link DIR/board --trace DIR/trace OPTIONS.
 class SimBoard {
@@ -103,19 +88,9 @@ class SimBoard {
 
   // rfreg-cli COMMAND ARGS... --port LINK, waited for.
   CliRun Cli(std::vector<std::string> args) const {
-    std::vector<std::string> command = {RFREG_CLI_PROGRAM};
-    command.insert(command.end(), args.begin(), args.end());
-    command.push_back("--port");
-    command.push_back(link_);
-    CliRun run;
-    const pid_t pid = Spawn(command, dir_ + "/cli.out", dir_ + "/cli.err");
-    if (pid <= 0) return run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(dir_ + "/cli.out");
-    run.err = ReadText(dir_ + "/cli.err");
-    return run;
+    args.push_back("--port");
+    args.push_back(link_);
+    return RunCli(args);
   }
 
  private:

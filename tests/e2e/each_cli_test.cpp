@@ -10,21 +10,6 @@
 namespace rfreg::testing {
 namespace {
 
-// rfreg-cli ARGS, waited for; its output files in `dir`.
-CliRun RunCli(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<std::string> command = {RFREG_CLI_PROGRAM};
-  command.insert(command.end(), args.begin(), args.end());
-  CliRun run;
-  const pid_t pid = Spawn(command, dir + "/each.out", dir + "/each.err");
-  if (pid <= 0) return run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(dir + "/each.out");
-  run.err = ReadText(dir + "/each.err");
-  return run;
-}
-
 std::vector<std::string> AfterScan(const std::vector<std::string>& frames) {
   std::vector<std::string> all = kScanFrames;
   for (const std::string& f : WithCr(frames)) all.push_back(f);
@@ -54,8 +39,7 @@ TEST(EachCli, FourBoardsOneFaultyGiveFourResultsAndEachBoardItsOwnFrames) {
   }
 
   const CliRun run = RunCli({"load-all", "--each", "--port", a.Link(), "--port", bad.Link(),
-                             "--port", b.Link(), "--port", third},
-                            a.Dir());
+                             "--port", b.Link(), "--port", third});
 
   EXPECT_EQ(run.code, 1) << run.err;
   EXPECT_EQ(run.out, a.Link() + ": ok: Write Control Register Completed\n" + bad.Link() +
@@ -88,7 +72,7 @@ TEST(EachCli, EveryBoardGetsTheFramesOfARunOnItAlone) {
     SimBoard first, second;
     ASSERT_TRUE(first.Ready() && second.Ready());
     const CliRun run =
-        RunCli({c.command, "--each", "--port", first.Link(), "--port", second.Link()}, first.Dir());
+        RunCli({c.command, "--each", "--port", first.Link(), "--port", second.Link()});
     EXPECT_EQ(run.code, 0) << run.err;
     const auto line = [&c](const SimBoard& board) {
       const std::string port = c.command == "scan" ? board.Link() : "";
@@ -107,8 +91,7 @@ TEST(EachCli, JsonGivesOneObjectPerBoardAndATraceFileEach) {
   const std::string missing = board.Dir() + "/none";
   const std::string trace = board.Dir() + "/frames";
   const CliRun run = RunCli(
-      {"id-read", "--each", "--json", "--trace", trace, "--port", board.Link(), "--port", missing},
-      board.Dir());
+      {"id-read", "--each", "--json", "--trace", trace, "--port", board.Link(), "--port", missing});
   EXPECT_EQ(run.code, 1) << run.err;
   // A board never found keeps the log of the start-up settings (one blank).
   EXPECT_EQ(run.out, "{\"port\":\"" + board.Link() +

@@ -44,14 +44,9 @@ TEST(ExportReplay, HeaderReplaysLoadAllOfTheSameFile) {
       ASSERT_TRUE(WriteConfigFile(panel, board.Dir() + "/settings.cfg", &error)) << error;
     }
     // export needs no board.
-    const pid_t pid = Spawn({RFREG_CLI_PROGRAM, "export", board.Dir() + "/settings.cfg", "--format",
-                             "c", "-o", board.Dir() + "/settings.h"},
-                            board.Dir() + "/export.out", board.Dir() + "/export.err");
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << ReadText(board.Dir() + "/export.err");
+    const CliRun exported = RunCli({"export", board.Dir() + "/settings.cfg", "--format", "c", "-o",
+                                    board.Dir() + "/settings.h"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
     const CliRun loaded = board.Cli({"load-all", "--config", board.Dir() + "/settings.cfg"});
     ASSERT_EQ(loaded.code, 0) << loaded.err;
     const SentLoadAll sent = SplitLoadAll(board.Frames());

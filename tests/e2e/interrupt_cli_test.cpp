@@ -20,16 +20,6 @@ bool WaitForFrames(const SimBoard& board, size_t n) {
   return true;
 }
 
-CliRun Finish(pid_t pid, const std::string& dir) {
-  CliRun run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(dir + "/cli.out");
-  run.err = ReadText(dir + "/cli.err");
-  return run;
-}
-
 // Register writes among the frames after the scan: every write but a page select (a
 // write of 0x07 that a write of a page window follows, or that was the last frame).
 int RegisterWrites(const std::vector<std::string>& frames) {
@@ -59,13 +49,12 @@ TEST(InterruptCli, LoadAllEndsAfterTheExchangeInProgress) {
     // Each register write answered 20 ms late: Load All takes seconds.
     SimBoard board({"--fault", "late=20:WC"});
     ASSERT_TRUE(board.Ready());
-    const pid_t pid = Spawn({RFREG_CLI_PROGRAM, "load-all", "--port", board.Link()},
-                            board.Dir() + "/cli.out", board.Dir() + "/cli.err");
-    ASSERT_GT(pid, 0);
+    Program cli(CliStart({"load-all", "--port", board.Link()}));
+    ASSERT_TRUE(cli.Started());
     ASSERT_TRUE(WaitForFrames(board, kScanFrames.size() + 12));
     const size_t atSignal = board.Frames().size();
-    ::kill(pid, c.signal);
-    const CliRun run = Finish(pid, board.Dir());
+    cli.Signal(c.signal);
+    const CliRun run = cli.Finish();
     const std::vector<std::string> frames = board.Frames();
     // The frame in progress, and at most the one the trace had not shown yet.
     EXPECT_LE(frames.size(), atSignal + 2);
@@ -88,10 +77,8 @@ TEST(InterruptCli, EachKeepsTheBoardsAlreadyDone) {
   SimBoard slow({"--fault", "late=20:WC"});
   ASSERT_TRUE(fast.Ready());
   ASSERT_TRUE(slow.Ready());
-  const pid_t pid =
-      Spawn({RFREG_CLI_PROGRAM, "load-all", "--each", "--port", fast.Link(), "--port", slow.Link()},
-            slow.Dir() + "/cli.out", slow.Dir() + "/cli.err");
-  ASSERT_GT(pid, 0);
+  Program cli(CliStart({"load-all", "--each", "--port", fast.Link(), "--port", slow.Link()}));
+  ASSERT_TRUE(cli.Started());
   // The ID code write is the last frame of Load All: once the fast board has it, only
   // its acknowledgement is left, which the signal does not hold back.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -104,8 +91,8 @@ TEST(InterruptCli, EachKeepsTheBoardsAlreadyDone) {
   }
   ASSERT_TRUE(fastDone());
   ASSERT_TRUE(WaitForFrames(slow, kScanFrames.size() + 12));
-  ::kill(pid, SIGINT);
-  const CliRun run = Finish(pid, slow.Dir());
+  cli.Signal(SIGINT);
+  const CliRun run = cli.Finish();
   EXPECT_EQ(run.code, 130);
   const int written = RegisterWrites(slow.Frames());
   EXPECT_EQ(run.out, fast.Link() + ": ok: Write Control Register Completed\n" + slow.Link() +
@@ -117,16 +104,12 @@ TEST(InterruptCli, EachKeepsTheBoardsAlreadyDone) {
 TEST(InterruptCli, StatusWatchStopsWithTheReadingsPrinted) {
   SimBoard board;
   ASSERT_TRUE(board.Ready());
-  const pid_t pid = Spawn({RFREG_CLI_PROGRAM, "status", "--watch", "50", "--port", board.Link()},
-                          board.Dir() + "/cli.out", board.Dir() + "/cli.err");
-  ASSERT_GT(pid, 0);
+  Program cli(CliStart({"status", "--watch", "50", "--port", board.Link()}));
+  ASSERT_TRUE(cli.Started());
   // Once a reading is out (a hang guard, not a timing).
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (ReadText(board.Dir() + "/cli.out").empty() && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ::kill(pid, SIGINT);
-  const CliRun run = Finish(pid, board.Dir());
+  ASSERT_TRUE(cli.ReadLine(std::chrono::seconds(30)));
+  cli.Signal(SIGINT);
+  const CliRun run = cli.Finish();
   EXPECT_EQ(run.code, 130);
   EXPECT_TRUE(run.err.ends_with("\nrfreg-cli: interrupted\n")) << run.err;
   // Whole readings only, the first one at least.
@@ -153,14 +136,12 @@ TEST(InterruptCli, EachRefusesOneBoardNamedTwiceBeforeAnyFrame) {
            " is the same device\n"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> command = {RFREG_CLI_PROGRAM, "load-all", "--each"};
+    std::vector<std::string> args = {"load-all", "--each"};
     for (const std::string& port : c.ports) {
-      command.push_back("--port");
-      command.push_back(port);
+      args.push_back("--port");
+      args.push_back(port);
     }
-    const pid_t pid = Spawn(command, board.Dir() + "/cli.out", board.Dir() + "/cli.err");
-    ASSERT_GT(pid, 0);
-    const CliRun run = Finish(pid, board.Dir());
+    const CliRun run = RunCli(args);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(run.out, "");

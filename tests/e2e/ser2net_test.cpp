@@ -3,11 +3,8 @@
 // (telnet with RFC 2217, which must set the line itself: ser2net starts that
 // port at 9600 baud): the simulator receives exactly what it receives over its
 // pty; a closed port and a ser2net that stops mid-run fail fast and say why.
-#include <chrono>
-
 #include "document/document.h"
 #include "e2e_harness.h"
-#include "link/gensio_link.h"
 #include "link/open_link.h"
 #include "ops/operations.h"
 #include "tests/ops/expected_frames.h"
@@ -15,8 +12,6 @@
 
 namespace rfreg::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // rfreg-sim with ser2net in front of its pty.
 struct NetworkBoard {
@@ -39,20 +34,6 @@ struct NetworkBoard {
     GTEST_SKIP() << "ser2net is not installed (scripts/deps installs it)"; \
   }
 
-// rfreg-cli ARGS (each --port given in ARGS), waited for.
-CliRun RunCli(const std::string& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), RFREG_CLI_PROGRAM);
-  CliRun run;
-  const pid_t pid = Spawn(args, dir + "/net-cli.out", dir + "/net-cli.err");
-  if (pid <= 0) return run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(dir + "/net-cli.out");
-  run.err = ReadText(dir + "/net-cli.err");
-  return run;
-}
-
 TEST(Ser2Net, CommandsSendTheSameFramesAsOverThePty) {
   REQUIRE_SER2NET();
   for (const std::string command : {"scan", "load-all", "init-rf"}) {
@@ -73,7 +54,7 @@ TEST(Ser2Net, CommandsSendTheSameFramesAsOverThePty) {
       ASSERT_TRUE(net.board.Ready());
       ASSERT_TRUE(net.ser2net.Ready()) << net.ser2net.Output();
       const std::string port = net.Port(scheme);
-      const CliRun run = RunCli(net.board.Dir(), {command, "--port", port});
+      const CliRun run = RunCli({command, "--port", port});
       EXPECT_EQ(run.code, 0) << run.err;
       EXPECT_EQ(run.err.find("rfreg-cli:"), std::string::npos) << run.err;
       if (scheme == "pty") {
@@ -134,9 +115,9 @@ TEST(Ser2Net, ClosedPortFailsAtOnceWithAMessageNamingIt) {
       args.push_back("--port");
       args.push_back(port);
     }
-    const auto start = Clock::now();
-    const CliRun run = RunCli(net.board.Dir(), args);
-    EXPECT_LT(Clock::now() - start, GensioLink::kConnectTimeout);
+    // The message names the refusal itself, which only the refused connection gives;
+    // a port that was waited for would end in a time-out of its own.
+    const CliRun run = RunCli(args);
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
@@ -165,20 +146,20 @@ TEST(Ser2Net, StoppingMidRunFailsTheRestAtOnceAndSaysWhy) {
     // Stopped once the reply to the 9th frame came back, so the 10th finds no connection
     // (a frame is traced only once written, too late to stop it reliably).
     size_t answered = 0;
+    size_t sentAfterStop = 0;
     ops.protocol().SetTrace([&](TraceDirection direction, const Bytes&) {
+      if (direction == TraceDirection::Sent && answered >= kStopAt - 1) ++sentAfterStop;
       if (direction == TraceDirection::Received && ++answered == kStopAt - 1) net.ser2net.Stop();
     });
-    const auto start = Clock::now();
     ops.LoadAll();
-    const auto took = Clock::now() - start;
 
     EXPECT_EQ(ops.LastResult(), OpResult::Failed);
     // The outcome counts every register after the hang-up as failed, and the board is
     // named as lost.
     EXPECT_EQ(ops.LastLoadAll().failed, 44);
     EXPECT_EQ(panel.Status(), "The board on " + net.Port(scheme) + " is lost");
-    // Each of the ~50 frames left would wait out its 50 ms without the hang-up.
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // No frame goes out into the closed connection to wait out its time-out there.
+    EXPECT_EQ(sentAfterStop, 0u);
     std::vector<std::string> expected = kScanFrames;
     for (size_t i = 0; i + 1 < kStopAt; ++i) expected.push_back(kLoadAllStartupFrames[i] + "\r");
     EXPECT_EQ(net.board.Frames(), expected);

@@ -166,14 +166,20 @@ TEST(CHeader, AFileUsingNoneOfItsArraysCompilesWithoutWarnings) {
   dir.Write(CHeaderText(TakeSnapshot(bench.panel)));
   { std::ofstream(dir.Path() + "/uses_none.c") << "#include \"settings.h\"\n"
                                                    "int crystal_register(void) { return RFREG_07; }\n"; }
-  for (const std::string& compiler :
-       {std::string(RFREG_C_COMPILER " -std=c99"), std::string(RFREG_C_COMPILER " -std=c11"),
-        std::string(RFREG_CXX_COMPILER " -x c++ -std=c++17")}) {
-    SCOPED_TRACE(compiler);
-    const std::string command = compiler + " -Wall -Wextra -Wpedantic -Werror -c -o '" +
-                                dir.Path() + "/uses_none.o' '" + dir.Path() + "/uses_none.c' 2>'" +
-                                dir.Path() + "/warnings'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << SlurpFile(dir.Path() + "/warnings");
+  const std::vector<std::vector<std::string>> compilers = {
+      {RFREG_C_COMPILER, "-std=c99"},
+      {RFREG_C_COMPILER, "-std=c11"},
+      {RFREG_CXX_COMPILER, "-x", "c++", "-std=c++17"},
+  };
+  for (const std::vector<std::string>& compiler : compilers) {
+    SCOPED_TRACE(compiler.back());
+    ProgramStart compile;
+    compile.command = compiler;
+    compile.command.insert(compile.command.end(),
+                           {"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-c", "-o",
+                            dir.Path() + "/uses_none.o", dir.Path() + "/uses_none.c"});
+    const ProgramRun run = RunProgram(std::move(compile));
+    EXPECT_EQ(run.code, 0) << run.err;
   }
 }
 

@@ -3,8 +3,8 @@
 // through a real pty served by the rfreg-sim program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "link/protocol.h"
 #include "link/qt_serial_link.h"
@@ -24,6 +24,17 @@ std::string WireName(const ::testing::TestParamInfo<Wire>& info) {
   return info.param == Wire::InProcess ? "InProcess" : "Pty";
 }
 
+// Time that passes only while the link waits for the board: the in-process board's
+// late replies, splits and floods take no real time, and come in the same order.
+class WaitOnlyClock : public SimClock {
+ public:
+  SteadyTime Now() const override { return now_; }
+  void SleepUntil(SteadyTime at) override { now_ = std::max(now_, at); }
+
+ private:
+  SteadyTime now_{};
+};
+
 class BoardContract : public ::testing::TestWithParam<Wire> {
  protected:
   BoardContract() : proto(byteRegs) {}
@@ -41,7 +52,7 @@ class BoardContract : public ::testing::TestWithParam<Wire> {
         }
       }
       board = std::make_unique<sim::Board>(options);
-      link = std::make_unique<SimLink>(*board);
+      link = std::make_unique<SimLink>(*board, clock);
       ASSERT_TRUE(link->Open("sim"));
     } else {
 #ifdef RFREG_SIM_PROGRAM
@@ -60,6 +71,7 @@ class BoardContract : public ::testing::TestWithParam<Wire> {
 
   std::array<uint8_t, 41> byteRegs{};
   BoardProtocol proto;
+  WaitOnlyClock clock;
   std::unique_ptr<sim::Board> board;
   std::unique_ptr<testing::SimProcess> process;
   std::unique_ptr<SerialLink> link;
@@ -274,8 +286,8 @@ TEST_P(BoardContract, AFloodEndsTheOperation) {
 TEST_P(BoardContract, HangUpFailsEveryLaterCommand) {
   Start({"--disconnect-after", "1"});
   EXPECT_TRUE(proto.TestDevice());
-  // Give the server time to close its side.
-  std::this_thread::sleep_for(50ms);
+  // Until the board's side has closed; the minute is only a hang guard.
+  EXPECT_EQ(link->WaitForBytes(1, link->Now() + 60s, {}), 0u);
   EXPECT_FALSE(proto.ResetRadio());
   EXPECT_TRUE(link->HungUp());
   EXPECT_FALSE(proto.ResetRadio());

@@ -71,7 +71,7 @@ TEST_F(FifoDataTest, DialogIsOfferedAsTextFilesAndCancelChangesNothing) {
   ops.LoadFifoFileDialog();
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(host.dialogs[0].title, "Open");
-  EXPECT_EQ(host.dialogs[0].filter, "txt Files(*.txt)|*.txt|All Files(*.*)|*.*");
+  EXPECT_EQ(host.dialogs[0].filter, kFifoFileFilter);
   EXPECT_EQ(host.dialogs[0].initialFolder, "/opt/rfreg");
   EXPECT_FALSE(host.dialogs[0].save);
   EXPECT_EQ(ops.LastResult(), OpResult::Cancelled);

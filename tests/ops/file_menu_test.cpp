@@ -25,7 +25,7 @@ TEST_F(Dialogs, OpenAndSaveAsAskWithTheirSettings) {
       std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
   EXPECT_FALSE(host.dialogs[0].save);
   EXPECT_EQ(host.dialogs[0].title, "Open");
-  EXPECT_EQ(host.dialogs[0].filter, "cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*");
+  EXPECT_EQ(host.dialogs[0].filter, kConfigFilter);
   EXPECT_EQ(host.dialogs[0].initialFolder, exeFolder);
   EXPECT_EQ(host.dialogs[0].fileName, "");
   EXPECT_TRUE(host.dialogs[1].save);
@@ -39,7 +39,7 @@ TEST_F(Dialogs, OpenAndSaveAsAskWithTheirSettings) {
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(Slurp(Path("b.cfg")), Slurp(Path("a.cfg")));
   // The caption names the file Save writes from now on.
-  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ b.cfg ]");
+  EXPECT_EQ(panel.Label("caption"), std::string(kLabelName) + "[ b.cfg ]");
 }
 
 // The core's side of the window's rule: after an Open the history starts afresh, so an
@@ -61,7 +61,7 @@ TEST_F(Dialogs, UndoAfterOpenLeavesSaveWritingTheOpenedSettings) {
   EXPECT_EQ(Slurp(Path("b.cfg")), b);
 
   // Saved, edited, undone: clean again, and the caption never goes back with a step.
-  panel.SetLabel("caption", "Korvath_20210413[ c.cfg ]");
+  panel.SetLabel("caption", std::string(kLabelName) + "[ c.cfg ]");
   history.MarkSaved();
   EXPECT_FALSE(history.CanUndo());
   history.Edit(Id("Check_PLL4_14"), [&] { panel.SetChecked(Id("Check_PLL4_14"), true); });
@@ -69,7 +69,7 @@ TEST_F(Dialogs, UndoAfterOpenLeavesSaveWritingTheOpenedSettings) {
   ASSERT_TRUE(history.Undo());
   EXPECT_EQ(panel.ConfigDirty, 0);
   EXPECT_EQ(ConfigFileText(panel), b);
-  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413[ c.cfg ]");
+  EXPECT_EQ(panel.Label("caption"), std::string(kLabelName) + "[ c.cfg ]");
   EXPECT_TRUE(host.messages.empty());
 }
 
@@ -104,10 +104,10 @@ TEST_F(Dialogs, FailuresAreReportedNamingTheFile) {
   for (const ShownMessage& m : host.messages) {
     EXPECT_EQ(m.icon, MsgIcon::Critical);
     EXPECT_EQ(m.buttons, MsgButtons::Ok);
-    EXPECT_EQ(m.title, "Korvath_20210413");
+    EXPECT_EQ(m.title, kLabelName);
   }
   EXPECT_EQ(panel.ConfigDirty, -1);
-  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413");
+  EXPECT_EQ(panel.Label("caption"), kLabelName);
 }
 
 TEST_F(Dialogs, ExitAsksOnlyAfterChanges) {

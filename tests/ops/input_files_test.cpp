@@ -75,7 +75,7 @@ TEST_F(InputFilesTest, DevicesPipesAndHugeFilesAreRefusedForEveryKind) {
     }
   }
   EXPECT_EQ(ConfigFileText(panel), settings);
-  EXPECT_EQ(panel.Label("caption"), "Korvath_20210413");
+  EXPECT_EQ(panel.Label("caption"), kLabelName);
   EXPECT_EQ(ops.protocol().TxFifoData[0], 0x77);
 }
 

@@ -137,7 +137,7 @@ TEST_F(ScanTest, NothingFoundSaysWhichPortsWereRefusedAfterTheScanBox) {
                              "To use it, add yourself to the group dialout:\n"
                              "    sudo usermod -aG dialout $USER\n"
                              "then log out and log in again.",
-                             "Serial Port Permission", MsgIcon::Warning},
+                             kPermissionTitle, MsgIcon::Warning},
                         }));
   EXPECT_EQ(panel.Status(), "No Device Detected");
 }

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-sim as a program: first output line, link, faults from the command
 // line, clean exit on SIGTERM.
+#include "tests/support/program.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,47 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // stdout and stderr
-};
+using rfreg::testing::Program;
+using rfreg::testing::ProgramStart;
 
-Child Spawn(const std::vector<std::string>& args) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], 1);
-    ::dup2(pipeFds[1], 2);
-    ::close(pipeFds[0]);
-    std::vector<char*> argv;
-    std::string program = RFREG_SIM_PROGRAM;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  return {pid, pipeFds[0]};
-}
-
-std::string ReadLine(int fd) {
-  std::string line;
-  char c;
-  while (true) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0 || ::read(fd, &c, 1) != 1 || c == '\n') break;
-    line += c;
-  }
-  return line;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+ProgramStart Sim(const std::vector<std::string>& args) {
+  ProgramStart start;
+  start.command = {RFREG_SIM_PROGRAM};
+  start.command.insert(start.command.end(), args.begin(), args.end());
+  return start;
 }
 
 std::string Exchange(const std::string& path, const std::string& frame, size_t want) {
@@ -88,10 +57,11 @@ TEST(SimProgram, ServesOnItsLinkUntilSigterm) {
       fs::temp_directory_path() / ("rfreg_sim_prog_" + std::to_string(::getpid()));
   const fs::path fifo = link.string() + ".rx";
   std::ofstream(fifo) << "A5\n0x5a\n";
-  Child sim = Spawn({"--link", link.string(), "--no-pace", "--id", "0102030405060708", "--fault",
-                     "nak:T:2", "--cal-fail", "fb", "--rx-fifo", fifo.string()});
-  ASSERT_GT(sim.pid, 0);
-  const std::string path = ReadLine(sim.out);
+  Program sim(Sim({"--link", link.string(), "--no-pace", "--id", "0102030405060708", "--fault",
+                   "nak:T:2", "--cal-fail", "fb", "--rx-fifo", fifo.string()}));
+  ASSERT_TRUE(sim.Started());
+  // The path comes once the pty is served; the bound is only a hang guard.
+  const std::string path = sim.ReadLine(std::chrono::seconds(60)).value_or("");
   EXPECT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
   EXPECT_EQ(fs::read_symlink(link).string(), path);
 
@@ -103,10 +73,9 @@ TEST(SimProgram, ServesOnItsLinkUntilSigterm) {
   EXPECT_EQ(Exchange(link, "$RF\r", 3), "$\x06\r");
   EXPECT_EQ(Exchange(link, "$F5\r", 34), "$A55A" + std::string(28, '0') + "\r");
 
-  ::kill(sim.pid, SIGTERM);
-  EXPECT_EQ(Wait(sim.pid), 0);
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.Finish().code, 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
-  ::close(sim.out);
   fs::remove(fifo);
 }
 
@@ -122,11 +91,10 @@ TEST(SimProgram, RefusesBadOptions) {
       {{"--rx-fifo", "/nonexistent/fifo.txt"}, "rfreg-sim: cannot read /nonexistent/fifo.txt"},
   };
   for (const auto& c : cases) {
-    Child sim = Spawn(c.args);
-    ASSERT_GT(sim.pid, 0);
-    EXPECT_EQ(ReadLine(sim.out), c.message);
-    EXPECT_EQ(Wait(sim.pid), 2);
-    ::close(sim.out);
+    const rfreg::testing::ProgramRun run = rfreg::testing::RunProgram(Sim(c.args));
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.message + "\n");
   }
 }
 

@@ -5,13 +5,12 @@
 // ID code bytes.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/program.h"
 
 namespace rfreg::testing {
 
@@ -67,18 +66,23 @@ inline Replay CompileAndReplay(const std::string& dir, bool cpp) {
   Replay r;
   { std::ofstream(dir + "/replay.c") << kReplaySource; }
   const std::string program = dir + (cpp ? "/replay_cpp" : "/replay_c");
-  const std::string compile =
-      std::string(cpp ? RFREG_CXX_COMPILER " -x c++ -std=c++17" : RFREG_C_COMPILER " -std=c99") +
-      " -Wall -Wextra -Wpedantic -Werror -o '" + program + "' '" + dir + "/replay.c' 2>'" + dir +
-      "/compile.err'";
-  if (std::system(compile.c_str()) != 0) {
-    r.compileErrors = SlurpFile(dir + "/compile.err");
-    if (r.compileErrors.empty()) r.compileErrors = "the compiler failed";
+  ProgramStart compile;
+  compile.command = cpp ? std::vector<std::string>{RFREG_CXX_COMPILER, "-x", "c++", "-std=c++17"}
+                        : std::vector<std::string>{RFREG_C_COMPILER, "-std=c99"};
+  for (const char* flag : {"-Wall", "-Wextra", "-Wpedantic", "-Werror"}) {
+    compile.command.push_back(flag);
+  }
+  compile.command.insert(compile.command.end(), {"-o", program, dir + "/replay.c"});
+  const ProgramRun compiled = RunProgram(std::move(compile));
+  if (compiled.code != 0) {
+    r.compileErrors = compiled.err.empty() ? "the compiler failed" : compiled.err;
     return r;
   }
-  const int status = std::system(("'" + program + "' >'" + dir + "/replay.out'").c_str());
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream out(SlurpFile(dir + "/replay.out"));
+  ProgramStart replay;
+  replay.command = {program};
+  const ProgramRun ran = RunProgram(std::move(replay));
+  r.exitCode = ran.code;
+  std::istringstream out(ran.out);
   for (std::string line; std::getline(out, line);) {
     if (line.rfind("ID ", 0) == 0) {
       r.idCode = line.substr(3);

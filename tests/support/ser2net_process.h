@@ -4,23 +4,20 @@
 // on a port of its own. Stopped (SIGTERM) by Stop() or when the object goes.
 #pragma once
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/program.h"
 
 namespace rfreg::testing {
 
@@ -54,7 +51,7 @@ class Ser2NetProcess {
       rfc2217Port_ = FreeLocalPort();
       if (rawPort_ == 0 || rfc2217Port_ == 0 || !WriteConfig(device)) return;
       Start(program);
-      ready_ = pid_ > 0 && AwaitListening();
+      ready_ = process_->Started() && AwaitListening();
       if (!ready_) Stop();
     }
   }
@@ -74,13 +71,7 @@ class Ser2NetProcess {
   }
 
   // Ends ser2net and waits for it, which closes every connection it served.
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  void Stop() { process_.reset(); }
 
  private:
   // The raw port keeps the device's 57600 8N1; the RFC 2217 port starts at 9600,
@@ -99,35 +90,25 @@ class Ser2NetProcess {
   }
 
   void Start(const std::string& program) {
+    ProgramStart start;
     // -n: stay in the foreground; -u: no UUCP lock files, which need /var/lock.
-    std::vector<std::string> args = {
+    start.command = {
         program, "-n", "-u", "-c", dir_ + "/ser2net.yaml", "-P", dir_ + "/ser2net.pid"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = dir_ + "/ser2net.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    start.outputFile = dir_ + "/ser2net.out";
+    // It relays the board's replies, so it keeps the board's pace.
+    start.realTime = true;
+    process_ = std::make_unique<Program>(std::move(start));
   }
 
   // True once both ports listen (as the kernel's table says, so that no test
-  // connection is spent on asking); false when ser2net ended or five seconds passed.
+  // connection is spent on asking); false when ser2net ended first. ser2net says
+  // nothing when it listens, so its table is looked at every 10 ms; the bound is
+  // only a hang guard.
   bool AwaitListening() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < until) {
       if (Listening(rawPort_) && Listening(rfc2217Port_)) return true;
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-      }
+      if (process_->Ended()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -152,7 +133,7 @@ class Ser2NetProcess {
   bool charDelay_;
   int rawPort_ = 0;
   int rfc2217Port_ = 0;
-  pid_t pid_ = -1;
+  std::unique_ptr<Program> process_;
   bool ready_ = false;
 };
 

@@ -96,7 +96,7 @@ TEST_F(DesktopTest, SaveWritesTheCurrentFileAgainWithoutAsking) {
   EXPECT_EQ(Slurp(Path("plan.cfg")), ConfigFileText(panel));
   EXPECT_EQ(panel.ConfigDirty, 0);
   EXPECT_FALSE(window->isWindowModified());
-  EXPECT_EQ(Caption(), "Korvath_20210413[ plan.cfg ]");
+  EXPECT_EQ(Caption(), std::string(kLabelName) + "[ plan.cfg ]");
 }
 
 // The caption names the file that Save writes: after Open, after Save as, and after
@@ -131,12 +131,12 @@ TEST_F(DesktopTest, CaptionNamesTheFileSaveWrites) {
     Action("mSaveas")->trigger();
     ASSERT_EQ(dialogs.Pending(), 0u);
     EXPECT_TRUE(QFile::exists(Path(c.written)));
-    EXPECT_EQ(Caption(), std::string("Korvath_20210413[ ") + c.written + " ]");
+    EXPECT_EQ(Caption(), std::string(kLabelName) + "[ " + c.written + " ]");
     // Edited again and saved: the file the caption names is the one written.
     ToggleCheck("Check_PLL4_14");
     Action("mSave")->trigger();
     EXPECT_EQ(Slurp(Path(c.written)), ConfigFileText(panel));
-    EXPECT_EQ(Caption(), std::string("Korvath_20210413[ ") + c.written + " ]");
+    EXPECT_EQ(Caption(), std::string(kLabelName) + "[ " + c.written + " ]");
   }
   EXPECT_FALSE(QFile::exists(Path("plain")));
   EXPECT_EQ(Slurp(Path("first.cfg")), first);
@@ -159,7 +159,7 @@ TEST_F(DesktopTest, RecentFilesNewestFirstAndMissingOnesDropped) {
   auto* first = window->findChild<QAction*>("mRecent_1");
   ASSERT_NE(first, nullptr);
   first->trigger();
-  EXPECT_EQ(Caption(), "Korvath_20210413[ a.cfg ]");
+  EXPECT_EQ(Caption(), std::string(kLabelName) + "[ a.cfg ]");
   EXPECT_EQ(ui::RecentFiles().front(), Path("a.cfg"));
 
   ASSERT_TRUE(QFile::remove(Path("b.cfg")));
@@ -184,7 +184,7 @@ TEST_F(DesktopTest, RecentFilesKeepTheLastEight) {
 TEST_F(DesktopTest, OpenFileFollowsTheRulesOfOpen) {
   SaveAs(Path("start.cfg"));
   EXPECT_TRUE(window->OpenFile(Path("start.cfg")));
-  EXPECT_EQ(Caption(), "Korvath_20210413[ start.cfg ]");
+  EXPECT_EQ(Caption(), std::string(kLabelName) + "[ start.cfg ]");
   EXPECT_EQ(panel.ConfigDirty, 0);
 
   DialogScript dialogs;
@@ -193,7 +193,7 @@ TEST_F(DesktopTest, OpenFileFollowsTheRulesOfOpen) {
   ASSERT_EQ(dialogs.Seen().size(), 1u);
   EXPECT_EQ(dialogs.Seen()[0].icon, QMessageBox::Critical);
   EXPECT_TRUE(dialogs.Seen()[0].text.contains("missing.cfg"));
-  EXPECT_EQ(Caption(), "Korvath_20210413[ start.cfg ]");
+  EXPECT_EQ(Caption(), std::string(kLabelName) + "[ start.cfg ]");
 }
 
 TEST_F(DesktopTest, UndoAndRedoThroughTheEditMenu) {
@@ -273,7 +273,7 @@ TEST_F(DesktopTest, UndoAfterOpenNeverMakesSaveWriteOtherSettings) {
     EXPECT_TRUE(none.Seen().empty());
     EXPECT_EQ(Slurp(Path("b.cfg")), b);
     EXPECT_EQ(Slurp(Path("a.cfg")), a);
-    EXPECT_EQ(Caption(), "Korvath_20210413[ b.cfg ]");
+    EXPECT_EQ(Caption(), std::string(kLabelName) + "[ b.cfg ]");
     EXPECT_FALSE(window->isWindowModified());
   }
 

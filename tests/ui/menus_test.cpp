@@ -139,7 +139,7 @@ TEST_F(MenuTest, SaveAsAndOpenThroughTheDialogs) {
   EXPECT_FALSE(open.Seen()[0].save);
   EXPECT_EQ(Row(1, 0, 4), "[04] PLL IV\t0x0620");
   EXPECT_FALSE(Get<QCheckBox>("Check_PLL4_15")->isChecked());
-  EXPECT_EQ(Caption(), "Korvath_20210413[ settings.cfg ]");
+  EXPECT_EQ(Caption(), std::string(kLabelName) + "[ settings.cfg ]");
   EXPECT_EQ(panel.ConfigDirty, 0);
   EXPECT_FALSE(window->isWindowModified());
 }
@@ -151,7 +151,7 @@ TEST_F(MenuTest, CancelledOpenChangesNothing) {
   Action("mOpen")->trigger();
   EXPECT_EQ(open.Seen().size(), 1u);
   EXPECT_EQ(Row(1, 0, 4), "[04] PLL IV\t0x8620");
-  EXPECT_EQ(Caption(), "Korvath_20210413");
+  EXPECT_EQ(Caption(), kLabelName);
   EXPECT_TRUE(window->isWindowModified());
 }
 
@@ -163,6 +163,7 @@ TEST_F(MenuTest, AboutBoxShowsTheVersion) {
   const SeenDialog& about = dialogs.Seen()[0];
   EXPECT_EQ(about.title.toStdString(), "About");
   EXPECT_TRUE(about.labels.contains("Korvath"));
+  // The version's own text; the version shows nowhere else.
   EXPECT_TRUE(about.labels.contains("Release Version :\n2016.7.19"));
   EXPECT_TRUE(about.labels.contains("Licence: GPL-3.0-or-later"));
   EXPECT_EQ(dialogs.Pending(), 0u);

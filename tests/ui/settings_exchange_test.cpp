@@ -95,7 +95,7 @@ TEST_F(SettingsExchangeTest, CompareTakesTheFilesValueForTheChosenRow) {
   EXPECT_EQ(Row(1, 0, 4), "[04] PLL IV\t0x0620");
   EXPECT_EQ(panel.ConfigDirty, -1);
   // The file was not opened.
-  EXPECT_EQ(window->windowTitle().toStdString(), "Korvath_20210413[*]");
+  EXPECT_EQ(window->windowTitle().toStdString(), std::string(kLabelName) + "[*]");
 }
 
 TEST_F(SettingsExchangeTest, ExportWritesTheChosenFormatOrSaysWhyNot) {

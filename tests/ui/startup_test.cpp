@@ -20,6 +20,7 @@ class StartUpTest : public WindowFixture {
 };
 
 TEST_F(StartUpTest, CaptionAndStartSize) {
+  // The caption's own text; other tests compare with kLabelName.
   EXPECT_EQ(Caption(), "Korvath_20210413");
   EXPECT_FALSE(window->isWindowModified());
   // The first run opens at 1076x737; the window may grow and be maximised.
