@@ -144,5 +144,24 @@ TEST_F(ChipStateTest, EachExchangeLeavesTheRowsItTouched) {
   }
 }
 
+// A read after a write takes the fields the read shows and keeps the ones only the
+// write told; the status bits of the word read go nowhere.
+TEST(ChipStateTable, AReadOverAWriteKeepsTheWriteOnlyFields) {
+  const RegisterDesc& mode = *FindRegisterById("0F");
+  ChipState chip;
+  chip.Wrote(mode, 0x8000);  // DFCD, which the chip does not report
+  chip.Read(mode, 0x0700);   // FMT set; bits 9 and 10 are the CRCF and FECF flags
+  EXPECT_TRUE(chip.Row(mode).known);
+  EXPECT_EQ(chip.Row(mode).value, 0x8100);
+  EXPECT_EQ(chip.Row(mode).knowledge, ChipKnowledge::AllFields);
+  EXPECT_EQ(ChipDifferences(mode, 0x0000, chip.Row(mode)).size(), 2U);  // DFCD and FMT
+
+  // A read alone tells only what it shows.
+  chip.Forget(mode);
+  chip.Read(mode, 0x8700);
+  EXPECT_EQ(chip.Row(mode).knowledge, ChipKnowledge::ReadBack);
+  EXPECT_EQ(ChipDifferences(mode, 0x0100, chip.Row(mode)).size(), 0U);
+}
+
 }  // namespace
 }  // namespace rfreg::testing
