@@ -35,7 +35,9 @@ std::vector<CalibrationRecord> Operations::DoCalibrationSweep(
   kept.Restore();
   for (const char* box : {"Text_IP_0", "Text_FP_0"}) {
     const RegisterDesc& r = FieldByControl(box).reg;
-    Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(r.number), RegisterCell(panel_.image, r)));
+    const int32_t value = RegisterCell(panel_.image, r);
+    NoteChipWrite(r.number, value,
+                  Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(r.number), value)));
   }
   for (const CalibrationRecord& r : runs) {
     if (!r.ok()) Note(false);

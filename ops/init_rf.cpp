@@ -297,10 +297,21 @@ class InitRfRun {
   int fb_ = 0, fbcf_ = 0, vcb_ = 0, vccf_ = 0, rlm_ = 0, rhm_ = 0;
 };
 
+std::vector<const RegisterDesc*> Operations::CalibratedRegisters() {
+  return {&ModeControl(),
+          &Calibration(),
+          FindRegisterById(kReadOutSelect.cell),
+          &FieldByControl("Text_PLL6_12").reg,
+          FindRegisterById("PA03"),
+          FindRegisterById("PA0A")};
+}
+
 void Operations::DoInitRF() {
   Display_Status("initial RF chip...");
   if (!Guard()) return;
   InitRfRun(*this).Run();
+  // Whether the run ended or stopped half-way, these no longer hold what we last saw.
+  for (const RegisterDesc* r : CalibratedRegisters()) chip_.Forget(*r);
 }
 
 }  // namespace rfreg

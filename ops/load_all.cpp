@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <string>
 
+#include "ops/load_changed.h"
 #include "ops/operations.h"
 
 namespace rfreg {
 
-void Operations::DoLoadAll() {
+void Operations::DoLoadAll(bool changedOnly) {
   if (!Guard()) return;
   panel_.ClearLog();
   const PutBack putBack(panel_, PutBackRegisters());
   std::copy(putBack.Saved().begin(), putBack.Saved().end(), SavedMainRegs.begin());
 
   loadAll_ = {};
-  const std::vector<PlannedWrite> plan = PlanLoadAll(SettingsOf(panel_, byteRegs_));
+  std::vector<PlannedWrite> plan = PlanLoadAll(SettingsOf(panel_, byteRegs_));
+  if (changedOnly) plan = PlanChangedOnly(plan, chip_);
   const auto steps = PlanSteps(plan);
   const int total = static_cast<int>(steps.size());
   // Counted register by register, so that a failure in the middle is not hidden by

@@ -40,6 +40,8 @@ bool Operations::BoardLost() const {
 bool Operations::Reconnect() {
   if (reconnectTried_) return false;
   reconnectTried_ = true;
+  // Whatever comes back on the port may have been switched off meanwhile.
+  chip_.ForgetAll();
   SerialLink& port = *link_.port;
   const std::string name = port.Name();
   port.Close();
@@ -51,6 +53,7 @@ bool Operations::Reconnect() {
 
 void Operations::ReportLostBoard() {
   if (!BoardLost()) return;
+  chip_.ForgetAll();
   const std::string text = "The board on " + link_.port->Name() + " is lost";
   panel_.SetStatus(text);
   panel_.AppendLog(text + "\r\n");
@@ -83,6 +86,8 @@ void Operations::Display_Status(const std::string& text) {
 
 void Operations::AutoScan(const std::vector<std::string>& ports, const LinkOpener& open) {
   Gated([&] {
+    // The scan may well find another board.
+    chip_.ForgetAll();
     constexpr const char* kTitle = "Auto Scan Device ...";
     switch (rfreg::AutoScan(link_, ports, open, protocol_)) {
       case ScanOutcome::NoDevice:
@@ -177,6 +182,13 @@ void Operations::DoStatusRead() {
 void Operations::LoadAll() {
   Run(CommandOf(CommandId::LoadAll));
 }
+void Operations::LoadChanged() {
+  Gated([&] {
+    loadAll_ = {};
+    DoLoadAll(true);
+    ReportLoadAll();
+  });
+}
 void Operations::InitRF() {
   Run(CommandOf(CommandId::InitRf));
 }
@@ -224,6 +236,8 @@ void Operations::DoOneFrame(const Command& command) {
   const OneFrame& f = *command.frame;
   panel_.ClearLog();
   if (!Guard()) return;
+  // A reset sets every register back, and one not acknowledged may have done so too.
+  if (command.id == CommandId::ResetChip) chip_.ForgetAll();
   if (!Note(f.send(protocol_))) {
     panel_.SetStatus(std::string(f.fail));
     return;

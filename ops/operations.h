@@ -17,6 +17,7 @@
 #include "model/panel.h"
 #include "ops/busy_gate.h"
 #include "ops/calibration.h"
+#include "ops/chip_state.h"
 #include "ops/command_table.h"
 #include "ops/load_all_plan.h"
 #include "ops/status_read.h"
@@ -83,7 +84,12 @@ class Operations {
   void ResetRxFifo();
 
   void LoadAll();
+  // Load All with only the rows whose chip value is unknown or differs from the image.
+  void LoadChanged();
   void InitRF();
+
+  // What the chip was last seen to hold, row by row.
+  const ChipState& Chip() const { return chip_; }
 
   // Reads every status register as the read list would; the log is left as it was.
   StatusReading ReadStatus();
@@ -147,15 +153,26 @@ class Operations {
   std::optional<uint16_t> ReadWord(int address);
   // One 16-bit write with its status text; false when the board did not acknowledge it.
   bool SendWord(int address, int32_t value);
-  // A byte-string page's bytes into the staging buffer, and from there to the chip.
-  void SendBytes(const PlannedWrite& write);
+  // A byte-string page's bytes into the staging buffer, and from there to the chip;
+  // false when the board did not acknowledge them.
+  bool SendBytes(const PlannedWrite& write);
+  // The row main register `address` reaches on the chip: a page window reaches the page
+  // the chip has selected. Nullptr when that page is not known, or for no register.
+  const RegisterDesc* ChipRowAt(int address) const;
+  // A write or read of main register `address` goes into the chip state.
+  void NoteChipWrite(int address, int64_t value, bool ok);
+  void NoteChipRead(int address, std::optional<uint16_t> word);
+  // The rows Init. RF leaves changed on the chip: calibration enables that clear
+  // themselves, results, and the read-out selects it writes.
+  static std::vector<const RegisterDesc*> CalibratedRegisters();
   // The planned writes of one row with the row's log lines: a page's own write follows
   // only a page select the board took.
   void SendRow(const RegisterDesc& r, std::span<const PlannedWrite> writes);
   // The planned writes of Write ID.
   void SendIdCode(std::span<const PlannedWrite> writes);
   void DoOneFrame(const Command& command);
-  void DoLoadAll();
+  // `changedOnly`: only the steps the chip state does not show as taken.
+  void DoLoadAll(bool changedOnly = false);
   // After Load All of its own: the summary line, and a status that tells a failure.
   void ReportLoadAll();
   // Load All as its button runs it: counted afresh and reported.
@@ -216,6 +233,7 @@ class Operations {
   int failures_ = 0;  // failed board commands since the program started
   LoadAllOutcome loadAll_;
   bool reconnectTried_ = false;
+  ChipState chip_;
 };
 
 // Waits `seconds` on the steady clock, asleep; serves no user events meanwhile.

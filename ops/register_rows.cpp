@@ -3,6 +3,7 @@
 // that Load All and Init. RF use as well. Which rows exist, what a row holds and how
 // it goes to the chip all come from the register table.
 #include "model/fields.h"
+#include "model/readback_compare.h"
 #include "model/text.h"
 #include "ops/operations.h"
 #include "ops/status_decode.h"
@@ -58,22 +59,75 @@ bool Operations::DoWriteRegister(int address) {
 }
 
 std::optional<uint16_t> Operations::ReadWord(int address) {
-  if (!Note(protocol_.ReadCtrlReg(static_cast<uint8_t>(address)))) return std::nullopt;
-  return static_cast<uint16_t>(protocol_.RegReadValue);
+  std::optional<uint16_t> word;
+  if (Note(protocol_.ReadCtrlReg(static_cast<uint8_t>(address))))
+    word = static_cast<uint16_t>(protocol_.RegReadValue);
+  NoteChipRead(address, word);
+  return word;
+}
+
+const RegisterDesc* Operations::ChipRowAt(int address) const {
+  const RegisterDesc* r = FindRegister(Group::Main, address);
+  if (r == nullptr || r->kind == RowKind::IdFifo) return nullptr;
+  if (r->kind != RowKind::PageWindow) return r;
+  const FieldRef select = FieldByControl(r->window.select);
+  const ChipRow& selectRow = chip_.Row(select.reg);
+  if (!selectRow.known || (selectRow.knowledge != ChipKnowledge::AllFields &&
+                           !ReadsBackAsWritten(select.reg, select.field))) {
+    return nullptr;
+  }
+  const int64_t page = Extract(
+      select.field.runs, [&](const BitRun&) { return selectRow.value; }, TopBits::Own);
+  return FindRegister(r->window.pages, static_cast<int>(page));
+}
+
+void Operations::NoteChipWrite(int address, int64_t value, bool ok) {
+  const RegisterDesc* main = FindRegister(Group::Main, address);
+  if (main == nullptr || main->kind == RowKind::IdFifo) return;
+  const RegisterDesc* r = ChipRowAt(address);
+  if (r == nullptr) {
+    // Some page of the window took it, or may have: none of them is known now.
+    chip_.ForgetGroup(main->window.pages);
+    return;
+  }
+  if (ok) {
+    chip_.Wrote(*r, value);
+  } else {
+    chip_.Forget(*r);
+  }
+}
+
+void Operations::NoteChipRead(int address, std::optional<uint16_t> word) {
+  const RegisterDesc* r = ChipRowAt(address);
+  if (r == nullptr) return;
+  if (word) {
+    chip_.Read(*r, *word);
+  } else {
+    chip_.Forget(*r);
+  }
 }
 
 bool Operations::SendWord(int address, int32_t value) {
   panel_.ClearLog();
   const bool ok = Note(protocol_.WriteCtrlReg(static_cast<uint8_t>(address), value));
+  NoteChipWrite(address, value, ok);
   panel_.SetStatus(ok ? "Write Register Completed" : "Write Control Register Fail...");
   return ok;
 }
 
-void Operations::SendBytes(const PlannedWrite& write) {
+bool Operations::SendBytes(const PlannedWrite& write) {
   for (size_t k = 0; k < write.bytes.size(); ++k) {
     if (write.fromBox[k]) protocol_.ByteRegs[k] = write.bytes[k];
   }
-  Note(protocol_.WriteByteReg(write.address, static_cast<uint8_t>(write.bytes.size())));
+  const bool ok =
+      Note(protocol_.WriteByteReg(write.address, static_cast<uint8_t>(write.bytes.size())));
+  // The chip got the staging buffer, which a box without a byte left as it was.
+  if (ok) {
+    chip_.WroteBytes(*write.reg, std::span(protocol_.ByteRegs).first(write.bytes.size()));
+  } else {
+    chip_.Forget(*write.reg);
+  }
+  return ok;
 }
 
 const RegisterDesc& Operations::PageSelectRegister() {
@@ -194,6 +248,7 @@ bool Operations::DoReadRow(Group group, int row) {
     putBack.Keep();
     if (!Note(protocol_.ReadByteReg(static_cast<uint8_t>(window.number),
                                     static_cast<uint8_t>(r.bytes.count)))) {
+      chip_.Forget(r);
       // Bytes the board did not send are not shown as read.
       panel_.ClearLog();
       panel_.SetStatus("Read Control Register Fail");

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ops/chip_state.h"
+
+namespace rfreg {
+namespace {
+
+const ChipRow kUnknown{};
+
+ChipRow Known(ChipKnowledge knowledge, int64_t value) {
+  return {.known = true,
+          .knowledge = knowledge,
+          .value = value,
+          .bytes = {},
+          .at = std::chrono::system_clock::now()};
+}
+
+}  // namespace
+
+std::optional<size_t> ChipState::Index(const RegisterDesc& r) {
+  const auto slot = static_cast<size_t>(r.slot);
+  if (r.kind == RowKind::IdFifo || slot >= kRows) return std::nullopt;
+  return slot;
+}
+
+ChipRow* ChipState::Find(const RegisterDesc& r) {
+  const std::optional<size_t> slot = Index(r);
+  return slot ? &rows_[*slot] : nullptr;
+}
+
+const ChipRow& ChipState::Row(const RegisterDesc& r) const {
+  const std::optional<size_t> slot = Index(r);
+  return slot ? rows_[*slot] : kUnknown;
+}
+
+void ChipState::Wrote(const RegisterDesc& r, int64_t value) {
+  if (ChipRow* row = Find(r)) *row = Known(ChipKnowledge::AllFields, value);
+}
+
+void ChipState::WroteBytes(const RegisterDesc& r, std::span<const uint8_t> bytes) {
+  ChipRow* row = Find(r);
+  if (row == nullptr) return;
+  *row = Known(ChipKnowledge::AllFields, 0);
+  row->bytes.assign(bytes.begin(), bytes.end());
+}
+
+void ChipState::Read(const RegisterDesc& r, uint16_t word) {
+  ChipRow* row = Find(r);
+  if (row == nullptr || r.bytes.count > 0) return;
+  if (!row->known || row->knowledge != ChipKnowledge::AllFields) {
+    *row = Known(ChipKnowledge::ReadBack, word);
+    return;
+  }
+  // The fields the read shows replace the written ones; the others stay as written.
+  int64_t value = row->value;
+  for (const FieldDesc& f : r.fields) {
+    if (!ReadsBackAsWritten(r, f)) continue;
+    const int64_t bits = Extract(f.runs, [&](const BitRun&) { return int64_t{word}; });
+    Insert(f.runs, bits, [&](const BitRun&) -> int64_t& { return value; });
+  }
+  *row = Known(ChipKnowledge::AllFields, value);
+}
+
+void ChipState::Forget(const RegisterDesc& r) {
+  if (ChipRow* row = Find(r)) *row = {};
+}
+
+void ChipState::ForgetGroup(Group group) {
+  for (const RegisterDesc& r : RegisterTable()) {
+    if (r.group == group) Forget(r);
+  }
+}
+
+void ChipState::ForgetAll() {
+  rows_.fill({});
+}
+
+std::vector<FieldDifference> ChipDifferences(const RegisterDesc& r, int64_t image,
+                                             const ChipRow& chip) {
+  if (!chip.known) return {};
+  return DifferingFields(r, image, chip.value, chip.knowledge);
+}
+
+}  // namespace rfreg

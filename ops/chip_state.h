@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the chip was last seen to hold, row by row (main registers, Page A, Page B):
+// the word of the last successful read, or the image value (or bytes) of the last
+// successful write. A row is unknown until then, and again after anything that may
+// have changed it behind our back: a failed exchange on it, a reset, a lost board, a
+// calibration.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "model/fields.h"
+#include "model/readback_compare.h"
+
+namespace rfreg {
+
+struct ChipRow {
+  bool known = false;
+  // Which fields `value` tells: a write tells every field; a read only those that read
+  // back as written, and the fields a write before it told stay known.
+  ChipKnowledge knowledge = ChipKnowledge::ReadBack;
+  int64_t value = 0;           // the row's cell as the image lays it out
+  std::vector<uint8_t> bytes;  // a byte-string page: the bytes it was sent, in wire order
+  // Wall-clock time, since it is shown beside log lines and files the user compares
+  // with other clocks; nothing is timed with it.
+  std::chrono::system_clock::time_point at{};
+};
+
+class ChipState {
+ public:
+  // The row of register `r`; an unknown row for rows the table does not keep (the
+  // ID/FIFO row).
+  const ChipRow& Row(const RegisterDesc& r) const;
+
+  // A write of `value` (the row's image cell) the board acknowledged.
+  void Wrote(const RegisterDesc& r, int64_t value);
+  // A byte-string page's bytes the board acknowledged.
+  void WroteBytes(const RegisterDesc& r, std::span<const uint8_t> bytes);
+  // A word read back from the row. A byte-string page keeps what it was sent: its
+  // word read shows only part of it.
+  void Read(const RegisterDesc& r, uint16_t word);
+  // The row may hold anything now.
+  void Forget(const RegisterDesc& r);
+  void ForgetGroup(Group group);
+  // Every row unknown: start-up, a reset, another board.
+  void ForgetAll();
+
+ private:
+  static std::optional<size_t> Index(const RegisterDesc& r);
+  ChipRow* Find(const RegisterDesc& r);
+  static constexpr size_t kRows = 64;  // slots: main 0.., Page A 20.., Page B 40..
+  std::array<ChipRow, kRows> rows_{};
+};
+
+// The differing fields of row `r` between the image cell `image` and what the chip
+// holds; empty when the chip's value is unknown or tells no field.
+std::vector<FieldDifference> ChipDifferences(const RegisterDesc& r, int64_t image,
+                                             const ChipRow& chip);
+
+}  // namespace rfreg

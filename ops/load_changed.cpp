@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ops/load_changed.h"
+
+#include <algorithm>
+
+namespace rfreg {
+
+bool StepChanged(std::span<const PlannedWrite> step, const ChipState& chip) {
+  const PlannedWrite& own = step.back();
+  const ChipRow& row = chip.Row(*own.reg);
+  if (!row.known) return true;
+  if (own.kind == WriteKind::Bytes) return !std::ranges::equal(row.bytes, own.bytes);
+  if (own.kind != WriteKind::Word) return true;
+  return !ChipDifferences(*own.reg, own.value, row).empty();
+}
+
+std::vector<PlannedWrite> PlanChangedOnly(std::span<const PlannedWrite> plan,
+                                          const ChipState& chip) {
+  std::vector<PlannedWrite> kept;
+  for (const std::span<const PlannedWrite> step : PlanSteps(plan)) {
+    if (StepChanged(step, chip)) kept.insert(kept.end(), step.begin(), step.end());
+  }
+  return kept;
+}
+
+}  // namespace rfreg

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Load changed only": Load All's frames for the rows the chip is not known to hold.
+#include "ops/load_changed.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "expected_frames.h"
+#include "ops_fixture.h"
+
+namespace rfreg::testing {
+namespace {
+
+class LoadChangedTest : public OpsTest {};
+
+TEST_F(LoadChangedTest, WithNothingKnownEveryRowGoes) {
+  Connect();
+  ops.LoadChanged();
+  EXPECT_EQ(Frames(), Cr(kLoadAllStartupFrames));
+  // A reset makes every row unknown again.
+  ops.ResetChip();
+  ForgetFrames();
+  ops.LoadChanged();
+  EXPECT_EQ(Frames(), Cr(kLoadAllStartupFrames));
+  EXPECT_EQ(ops.LastResult(), OpResult::Ok);
+}
+
+TEST_F(LoadChangedTest, AfterLoadAllOnlyTheEditedRowsGo) {
+  Connect();
+  ops.LoadAll();
+  SetText("Text_SDR", "5");
+  SetOption("Combo_FIFO_14", 2);
+  ForgetFrames();
+  ops.LoadChanged();
+  // The chip's page select still holds the last page Load All selected, so it goes
+  // too; the ID code is not kept in the chip state and always goes.
+  EXPECT_EQ(Frames(), Cr({"$WC000A20", "$WC070000", "$WC07D000", "$WC08803F", "$WI00000000"}));
+  EXPECT_EQ(board->Main(0x00), 0x0A20);
+  EXPECT_EQ(board->PageA(13), 0x803F);
+  EXPECT_EQ(panel.Log(), " > Write ID...\r\n ... Ok\r\nLoad All: 4 written, 0 failed\r\n");
+
+  ForgetFrames();
+  ops.LoadChanged();
+  EXPECT_EQ(Frames(), Cr({"$WC070000", "$WI00000000"}));
+}
+
+TEST_F(LoadChangedTest, ARowReadBackDifferentGoesAndOneReadTheSameDoesNot) {
+  Connect();
+  // The chip's register 00 and 0F as read, against an image that differs in a field
+  // that reads back (SDR) and in one that does not (0F's DFCD).
+  ops.ReadRow(Group::Main, 0x00);
+  ops.ReadRow(Group::Main, 0x0F);
+  SetText("Text_SDR", "5");
+  panel.SetChecked(Id("Check_Mode_15"), true);
+  const std::vector<PlannedWrite> plan = PlanLoadAll(SettingsOf(panel, {}));
+  const std::vector<PlannedWrite> changed = PlanChangedOnly(plan, ops.Chip());
+  std::vector<std::string> rows;
+  for (const auto step : PlanSteps(changed)) rows.push_back(RegisterId(*step.front().reg));
+  EXPECT_EQ(rows.front(), "00");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "0F"), 0);
+  EXPECT_EQ(rows.size(), PlanSteps(plan).size() - 1);
+}
+
+TEST_F(LoadChangedTest, AFailedWriteGoesAgain) {
+  Connect({.faults = {{sim::Fault::Nak, "WC", 2}}});
+  ops.LoadAll();
+  ForgetFrames();
+  ops.LoadChanged();
+  EXPECT_EQ(Frames(), Cr({"$WC010021", "$WC070000", "$WI00000000"}));
+}
+
+}  // namespace
+}  // namespace rfreg::testing
