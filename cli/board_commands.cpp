@@ -8,6 +8,7 @@
 
 #include "cli/board_run.h"
 #include "cli/chip_view_commands.h"
+#include "cli/read_reports.h"
 #include "cli/register_value.h"
 #include "cli/settings_io.h"
 #include "cli/subcommands.h"
@@ -80,6 +81,7 @@ void AddRowCommand(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& arg
                         "page: twice its byte count, the first byte on the wire first)");
   }
   cmd->callback([&ctx, args, write, valueOption] {
+    args->board.reportBeside = !write;
     Group group = Group::Main;
     int row = 0;
     if (!FindRow(ctx, args->reg, write, &group, &row)) return;
@@ -97,17 +99,28 @@ void AddRowCommand(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& arg
         return true;
       };
     }
-    RunBoardCommand(ctx, args->board, prepare, [=](Operations& ops) {
-      write ? ops.WriteRow(group, row) : ops.ReadRow(group, row);
-    });
+    RunBoardCommand(
+        ctx, args->board, prepare,
+        [=](Operations& ops) { write ? ops.WriteRow(group, row) : ops.ReadRow(group, row); },
+        write ? Report() : RowReadReport(*FindRegister(group, row)));
   });
+}
+
+// The --json data of the commands that read something back beside their log.
+Report ReportOf(const Command& c) {
+  if (c.id == CommandId::ReadId) return IdReadReport();
+  if (c.id == CommandId::ReadRxFifo) return FifoReadReport();
+  return {};
 }
 
 void AddPlain(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& args, const Command& c) {
   CLI::App* cmd = Subcommand(app, c, c.cli, *args);
   const auto run = [command = &c](Operations& ops) { ops.Run(*command); };
   if (!c.dataFile) {
-    cmd->callback([&ctx, args, run] { RunBoardCommand(ctx, args->board, nullptr, run); });
+    cmd->callback([&ctx, args, run, report = ReportOf(c)] {
+      args->board.reportBeside = static_cast<bool>(report);
+      RunBoardCommand(ctx, args->board, nullptr, run, report);
+    });
     return;
   }
   cmd->add_option("DATAFILE", args->dataFile, "one hex byte a line, 64 lines used")->required();
