@@ -4,9 +4,12 @@
 #include <array>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/board_run.h"
 #include "cli/chip_view_commands.h"
+#include "cli/read_reports.h"
+#include "cli/register_value.h"
 #include "cli/settings_io.h"
 #include "cli/subcommands.h"
 #include "model/fields.h"
@@ -36,6 +39,7 @@ bool FindRow(Context& ctx, const std::string& id, bool write, Group* group, int*
 struct Args {
   BoardArgs board;
   std::string reg;
+  std::string value;  // write REG VALUE, when VALUE is given
   std::string strobe;
   std::string dataFile;
 };
@@ -69,21 +73,54 @@ void AddRowCommand(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& arg
   const bool write = c.kind == CommandKind::WriteRow;
   CLI::App* cmd = Subcommand(app, c, c.cli, *args);
   cmd->add_option("REG", args->reg, "00..0F, PA00..PA0F or PB00..PB14")->required();
-  cmd->callback([&ctx, args, write] {
+  CLI::Option* valueOption = nullptr;
+  if (write) {
+    valueOption =
+        cmd->add_option("VALUE", args->value,
+                        "Write this hex value instead of the settings' (up to 4 digits; a byte\n"
+                        "page: twice its byte count, the first byte on the wire first)");
+  }
+  cmd->callback([&ctx, args, write, valueOption] {
+    args->board.reportBeside = !write;
     Group group = Group::Main;
     int row = 0;
     if (!FindRow(ctx, args->reg, write, &group, &row)) return;
-    RunBoardCommand(ctx, args->board, nullptr, [=](Operations& ops) {
-      write ? ops.WriteRow(group, row) : ops.ReadRow(group, row);
-    });
+    Prepare prepare;
+    if (valueOption != nullptr && valueOption->count() > 0) {
+      const RegisterDesc& r = *FindRegister(group, row);
+      const std::optional<RegisterValue> value = ParseRegisterValue(r, args->value);
+      if (!value) {
+        Fail(ctx, "value " + args->value + " does not fit register " + args->reg + " (" +
+                      RegisterValueForm(r) + ")");
+        return;
+      }
+      prepare = [&r, value = *value](Operations& ops) {
+        PutRegisterValue(ops.panel(), r, value);
+        return true;
+      };
+    }
+    RunBoardCommand(
+        ctx, args->board, prepare,
+        [=](Operations& ops) { write ? ops.WriteRow(group, row) : ops.ReadRow(group, row); },
+        write ? Report() : RowReadReport(*FindRegister(group, row)));
   });
+}
+
+// The --json data of the commands that read something back beside their log.
+Report ReportOf(const Command& c) {
+  if (c.id == CommandId::ReadId) return IdReadReport();
+  if (c.id == CommandId::ReadRxFifo) return FifoReadReport();
+  return {};
 }
 
 void AddPlain(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& args, const Command& c) {
   CLI::App* cmd = Subcommand(app, c, c.cli, *args);
   const auto run = [command = &c](Operations& ops) { ops.Run(*command); };
   if (!c.dataFile) {
-    cmd->callback([&ctx, args, run] { RunBoardCommand(ctx, args->board, nullptr, run); });
+    cmd->callback([&ctx, args, run, report = ReportOf(c)] {
+      args->board.reportBeside = static_cast<bool>(report);
+      RunBoardCommand(ctx, args->board, nullptr, run, report);
+    });
     return;
   }
   cmd->add_option("DATAFILE", args->dataFile, "one hex byte a line, 64 lines used")->required();

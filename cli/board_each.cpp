@@ -108,7 +108,7 @@ std::string ResultLine(const BoardOutcome& outcome) {
   return outcome.port + ": " + how + ": " + outcome.status;
 }
 
-void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome) {
+void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome, bool beside) {
   nlohmann::ordered_json object = {
       {"port", outcome.port},
       {"ok", outcome.exitCode == 0},
@@ -118,7 +118,13 @@ void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome) {
   if (outcome.interrupted) object["interrupted"] = true;
   // The command's own JSON (an Init. RF record, a status reading) keeps every member,
   // its own "ok" too, beside the board's.
-  if (outcome.own.is_object() && !outcome.own.empty()) object["result"] = outcome.own;
+  if (outcome.own.is_object() && !outcome.own.empty()) {
+    if (beside) {
+      for (const auto& [key, value] : outcome.own.items()) object[key] = value;
+    } else {
+      object["result"] = outcome.own;
+    }
+  }
   // Texts from a board or a settings file are not always UTF-8.
   out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
 }
@@ -165,7 +171,7 @@ void RunOnEachBoard(Context& ctx, const BoardArgs& args, const Prepare& prepare,
   for (const auto& board : boards) {
     PrintMessages(*board);
     if (args.json) {
-      PrintBoardObject(std::cout, board->outcome);
+      PrintBoardObject(std::cout, board->outcome, args.reportBeside);
     } else {
       std::cout << ResultLine(board->outcome) << "\n";
     }

@@ -29,8 +29,8 @@ struct BoardOutcome {
 // board whose command a signal stopped.
 std::string ResultLine(const BoardOutcome& outcome);
 // {"port", "ok", "status", "log", and "result": the command's own JSON when it has
-// one} on one line.
-void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome);
+// one} on one line; with `beside`, the own JSON's members follow "log" instead.
+void PrintBoardObject(std::ostream& out, const BoardOutcome& outcome, bool beside = false);
 // 0 when every board succeeded, otherwise the highest code of a board.
 int CombinedExitCode(const std::vector<BoardOutcome>& outcomes);
 

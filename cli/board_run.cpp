@@ -50,7 +50,7 @@ void RunBoardCommand(Context& ctx, const BoardArgs& args, const Prepare& prepare
     // The operation printed its results; a board that was not found is said on stderr.
     if (!found) std::cerr << "status: " << run.ops().panel().Status() << "\n";
   } else if (args.json) {
-    PrintBoardObject(std::cout, SessionOutcome(run, found, report));
+    PrintBoardObject(std::cout, SessionOutcome(run, found, report), args.reportBeside);
   } else {
     run.Print(std::cout);
   }

@@ -22,7 +22,9 @@ struct BoardArgs {
   std::string trace;               // --trace FILE
   bool each = false;               // --each: the command on every named board at once
   bool json = false;               // --json: one JSON object per board
-  bool ownOutput = false;  // the operation prints its own results (no log; status on stderr)
+  bool ownOutput = false;     // the operation prints its own results (no log; status on stderr)
+  bool reportBeside = false;  // --json: the report's members join the board's object
+                              // (data read back) rather than its "result"
 };
 
 // Adds --port, --sim, --trace, --each and --json (and --config when `withConfig`).

@@ -56,6 +56,14 @@ std::vector<uint8_t> DefaultRxFifo() {
   return fifo;
 }
 
+std::string FlipText(const BitFlip& flip) {
+  std::string out = "flip=";
+  if (flip.space == BitFlip::PageA) out += "PA";
+  if (flip.space == BitFlip::PageB) out += "PB";
+  hex::AppendNumber(out, static_cast<uint32_t>(flip.index), 2);
+  return out + ":" + std::to_string(flip.bit);
+}
+
 std::string CommandOf(const std::string& frame) {
   if (frame.empty() || frame[0] != kStart) return "";
   return CommandOfBody(std::string_view(frame).substr(1));
@@ -71,6 +79,7 @@ Board::Board(Options opts)
   for (size_t i = 0; i < id.size() && i < opts_.id.size(); ++i) id[i] = opts_.id[i];
   auto& rx = chip_.RxFifo();
   for (size_t i = 0; i < rx.size() && i < opts_.rxFifo.size(); ++i) rx[i] = opts_.rxFifo[i];
+  chip_.SetFlips(opts_.flips);
 }
 
 bool Board::Disconnected() const {
@@ -85,7 +94,10 @@ std::vector<Reply> Board::Feed(const uint8_t* data, size_t n) {
     std::string frame;
     frame.swap(pending_);
     std::vector<Reply> answer = HandleFrame(frame);
-    records_.push_back({std::move(frame), answer});
+    std::string note;
+    for (const BitFlip& f : chip_.TakeFlipped()) note += (note.empty() ? "(" : " ") + FlipText(f);
+    if (!note.empty()) note += ")";
+    records_.push_back({std::move(frame), answer, std::move(note)});
     for (auto& r : answer) replies.push_back(std::move(r));
   }
   return replies;

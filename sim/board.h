@@ -45,8 +45,9 @@ struct Options {
   bool failFb = false, failVc = false, failVb = false;
   int failVbAtIp = -1;  // --cal-fail vb@N: the VCO bank fails only at integer part N
   std::vector<Fault> faults = {};
-  int disconnectAfter = -1;  // close after N frames (-1 never)
-  bool liveStatus = false;   // measured status fields move (see Chip)
+  int disconnectAfter = -1;         // close after N frames (-1 never)
+  bool liveStatus = false;          // measured status fields move (see Chip)
+  std::vector<BitFlip> flips = {};  // --fault flip=REG:BIT
 };
 
 // Bytes the board sends, `delayMs` after the frame that caused them (never before
@@ -61,6 +62,7 @@ struct Reply {
 struct FrameRecord {
   std::string frame;
   std::vector<Reply> replies;
+  std::string note;  // the bits the frame's write flipped, as FlipText gives them
 };
 
 // The evaluation board: turns command frames into chip accesses and replies.
@@ -106,6 +108,9 @@ class Board {
   std::vector<std::string> frames_;
   std::vector<FrameRecord> records_;
 };
+
+// A flip as --fault names it: "flip=PA03:4" ("0A", "PA03", "PB14", as rfreg lists them).
+[[nodiscard]] std::string FlipText(const BitFlip& flip);
 
 // The command letters of a frame as --fault names them ("WC",
 // "S0", "F", ...), or "" when the frame names no known command.

@@ -60,14 +60,44 @@ void Chip::Reset() {
   main_ = kMainReset;
   pageA_ = kPageAReset;
   pageB_ = kPageBReset;
-  ccm2_.assign(16, 0);
-  ccm3_.assign(16, 0);
-  ccm5_.assign(17, 0);
-  btnCmd_.assign(3, 0);
+  ccm2_.assign(BytePageSize(9), 0);
+  ccm3_.assign(BytePageSize(10), 0);
+  ccm5_.assign(BytePageSize(12), 0);
+  btnCmd_.assign(BytePageSize(14), 0);
   cal_ = {};
   state_ = kResetState;
   txPointer = 0;
   rxPointer = 0;
+}
+
+size_t Chip::BytePageSize(int page) {
+  switch (page) {
+    case 9:
+    case 10:
+      return 16;
+    case 12:
+      return 17;
+    case 14:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+void Chip::FlipWritten(BitFlip::Space space, int index) {
+  for (const BitFlip& f : flips_) {
+    if (f.space != space || f.index != index) continue;
+    if (space == BitFlip::PageB && BytePageOf(index) != nullptr) {
+      auto& bytes = *BytePageOf(index);
+      bytes[bytes.size() - 1 - static_cast<size_t>(f.bit / 8)] ^= static_cast<uint8_t>(1u << (f.bit % 8));
+    } else {
+      auto& word = space == BitFlip::Main    ? main_[static_cast<size_t>(index)]
+                   : space == BitFlip::PageA ? pageA_[static_cast<size_t>(index)]
+                                             : pageB_[static_cast<size_t>(index)];
+      word = static_cast<uint16_t>(word ^ (1u << f.bit));
+    }
+    flipped_.push_back(f);
+  }
 }
 
 std::vector<uint8_t>* Chip::BytePageOf(int page) {
@@ -93,6 +123,7 @@ void Chip::Write(int addr, uint16_t value) {
   if (addr < 0 || addr >= kMainCount) return;
   if (addr == 8) {
     pageA_[static_cast<size_t>(PageASelect())] = value;
+    FlipWritten(BitFlip::PageA, PageASelect());
   } else if (addr == 9) {
     const int page = PageBSelect();
     if (auto* bytes = BytePageOf(page)) {
@@ -100,14 +131,18 @@ void Chip::Write(int addr, uint16_t value) {
       const size_t n = bytes->size();
       (*bytes)[n - 2] = static_cast<uint8_t>(value >> 8);
       (*bytes)[n - 1] = static_cast<uint8_t>(value);
+      FlipWritten(BitFlip::PageB, page);
     } else if (page < kPageBCount) {
       pageB_[static_cast<size_t>(page)] = value;
+      FlipWritten(BitFlip::PageB, page);
     }  // pages above 20 do not exist; the chip ignores the write
   } else if (addr == 0x0F) {
     RunCalibrations(value);
     main_[0x0F] = value & static_cast<uint16_t>(~(kFbc | kVbc | kVcc | kRssc));
+    FlipWritten(BitFlip::Main, addr);
   } else {
     main_[static_cast<size_t>(addr)] = value;
+    FlipWritten(BitFlip::Main, addr);
   }
 }
 
@@ -184,6 +219,7 @@ bool Chip::WriteBytes(const std::vector<uint8_t>& bytes) {
   auto* page = BytePageOf(PageBSelect());
   if (!page || page->size() != bytes.size()) return false;
   *page = bytes;
+  FlipWritten(BitFlip::PageB, PageBSelect());
   return true;
 }
 

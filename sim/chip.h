@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -15,6 +16,14 @@ struct CalFailures {
   bool vc = false;  // VCO current: VCCF in Page A 10
   bool vb = false;  // VCO bank: VBCF in 0x0E
   int vbAtIp = -1;  // VCO bank fails only while 0x01 holds this integer part (IP[8:0])
+};
+
+// A bit the chip gets wrong: every write that reaches the register leaves this bit
+// inverted, so a read-back differs from what was written.
+struct BitFlip {
+  enum Space { Main, PageA, PageB } space = Main;
+  int index = 0;  // address (Main) or page number
+  int bit = 0;    // 0 = LSB; on a byte page counted from the LSB of its last byte
 };
 
 // The RF chip behind the board: main registers, Page A and Page B behind the
@@ -34,6 +43,14 @@ class Chip {
   // an RSSI that follows the strobe state, a wandering RC oscillator count); without
   // it every read of them gives the same value.
   explicit Chip(CalFailures failures = {}, bool liveStatus = false);
+
+  // The bytes of Page B page `page` when it is a byte page (9, 10, 12, 14), else 0.
+  [[nodiscard]] static size_t BytePageSize(int page);
+
+  // Bits each later write to their register leaves inverted.
+  void SetFlips(std::vector<BitFlip> flips) { flips_ = std::move(flips); }
+  // The flips the writes since the last call carried out, in order; clears the list.
+  [[nodiscard]] std::vector<BitFlip> TakeFlipped() { return std::exchange(flipped_, {}); }
 
   // Registers, pages, calibration results and strobe state to reset values.
   // The ID code and the FIFO contents survive a reset.
@@ -79,6 +96,8 @@ class Chip {
   [[nodiscard]] int Noise(int spread) const;
   [[nodiscard]] bool Awake() const;
   void RunCalibrations(uint16_t mode);
+  // Applies the flips of the register just written.
+  void FlipWritten(BitFlip::Space space, int index);
   [[nodiscard]] std::vector<uint8_t>* BytePageOf(int page);
   [[nodiscard]] const std::vector<uint8_t>* BytePageOf(int page) const;
 
@@ -91,6 +110,7 @@ class Chip {
   std::array<uint16_t, kPageBCount> pageB_{};
   std::vector<uint8_t> ccm2_, ccm3_, ccm5_, btnCmd_;  // Page B 9, 10, 12, 14
   int state_ = kResetState;
+  std::vector<BitFlip> flips_, flipped_;
 
   struct Calibration {
     int fb = 0, vb = 0, vcb = 0, rlm = 0, rhm = 0;

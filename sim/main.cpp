@@ -53,8 +53,12 @@ int main(int argc, char** argv) {
                  "  split=MS  the reply's first half at once, the rest MS ms after the frame\n"
                  "  flood=MS  noise (0x55, 4 bytes a ms) for MS ms instead of the reply\n"
                  "  dup=MS    the reply, and a copy of it MS ms after the frame\n"
-                 "All but silent and nak carry the frame out.")
-      ->option_text("KIND:CMD[:N]");
+                 "All but silent and nak carry the frame out.\n"
+                 "Or flip=REG:BIT: every write that reaches register REG (00..0F, PA00..PA0F,\n"
+                 "PB00..PB14) lands with bit BIT inverted, so a later read differs from what\n"
+                 "was written (on a byte page BIT counts from the last byte's LSB); the\n"
+                 "trace notes the frame as (flip=REG:BIT).")
+      ->option_text("KIND:CMD[:N]|flip=REG:BIT");
   app.add_option("--disconnect-after", server.board.disconnectAfter, "Close the pty after N frames")
       ->option_text("N")
       ->check(CLI::NonNegativeNumber);
@@ -77,6 +81,12 @@ int main(int argc, char** argv) {
   server.pace = !noPace;
   std::string error;
   for (const auto& text : faults) {
+    if (sim::IsFlip(text)) {
+      auto flip = sim::ParseFlip(text, error);
+      if (!flip) return Fail(error);
+      server.board.flips.push_back(*flip);
+      continue;
+    }
     auto fault = sim::ParseFault(text, error);
     if (!fault) return Fail(error);
     server.board.faults.push_back(*fault);

@@ -30,6 +30,7 @@ constexpr std::array<KindName, 10> kKindNames = {{{"silent", Fault::Silent, fals
                                                  {"split", Fault::Split, true},
                                                  {"flood", Fault::Flood, true},
                                                  {"dup", Fault::Dup, true}}};
+constexpr std::string_view kFlipPrefix = "flip=";
 constexpr std::string_view kKinds =
     "silent, nak, short, garbage, crlf, echo, late=MS, split=MS, flood=MS, dup=MS";
 
@@ -95,6 +96,43 @@ std::optional<Fault> ParseFault(std::string_view text, std::string& error) {
     f.nth = *n;
   }
   return f;
+}
+
+bool IsFlip(std::string_view faultText) {
+  return faultText.substr(0, kFlipPrefix.size()) == kFlipPrefix;
+}
+
+std::optional<BitFlip> ParseFlip(std::string_view text, std::string& error) {
+  const auto bad = [&](const std::string& why) -> std::optional<BitFlip> {
+    error = "bad fault '" + std::string(text) + "': " + why;
+    return std::nullopt;
+  };
+  const std::string upper = Upper(text.substr(std::min(text.size(), kFlipPrefix.size())));
+  const size_t colon = upper.find(':');
+  if (!IsFlip(text) || colon == std::string::npos) return bad("expected flip=REG:BIT");
+  std::string_view reg = std::string_view(upper).substr(0, colon);
+  BitFlip flip;
+  int count = Chip::kMainCount;
+  if (reg.size() == 4 && reg.substr(0, 2) == "PA") {
+    flip.space = BitFlip::PageA;
+    count = Chip::kPageACount;
+  } else if (reg.size() == 4 && reg.substr(0, 2) == "PB") {
+    flip.space = BitFlip::PageB;
+    count = Chip::kPageBCount;
+  }
+  if (flip.space != BitFlip::Main) reg.remove_prefix(2);
+  const auto index = reg.size() == 2 ? hex::Number(reg) : std::nullopt;
+  const bool window = flip.space == BitFlip::Main && index && (*index == 8 || *index == 9);
+  if (!index || static_cast<int>(*index) >= count || window)
+    return bad("REG is 00..0F (not the windows 08, 09), PA00..PA0F or PB00..PB14");
+  flip.index = static_cast<int>(*index);
+  const size_t bytes = flip.space == BitFlip::PageB ? Chip::BytePageSize(flip.index) : size_t{0};
+  const int bits = bytes > 0 ? static_cast<int>(bytes * 8) : 16;
+  const auto bit = ParseCount(std::string_view(upper).substr(colon + 1));
+  if (!bit || *bit >= bits)
+    return bad("BIT is 0.." + std::to_string(bits - 1) + " for this register");
+  flip.bit = *bit;
+  return flip;
 }
 
 bool ParseCalFail(std::string_view text, Options& opts, std::string& error) {

@@ -16,6 +16,11 @@ namespace sim {
 // split=MS, flood=MS or dup=MS.
 [[nodiscard]] std::optional<Fault> ParseFault(std::string_view text, std::string& error);
 
+// flip=REG:BIT: REG 00..0F but the windows 08 and 09, PA00..PA0F or PB00..PB14
+// (either case); BIT 0..15, on a byte page 0 up to 8 times its byte count less 1.
+[[nodiscard]] bool IsFlip(std::string_view faultText);
+[[nodiscard]] std::optional<BitFlip> ParseFlip(std::string_view text, std::string& error);
+
 // Comma-separated list of fb, vc, vb; sets the matching fail flags.
 [[nodiscard]] bool ParseCalFail(std::string_view text, Options& opts, std::string& error);
 

@@ -66,7 +66,8 @@ class PtyServer::Loop {
   [[nodiscard]] Clock::time_point NextDue() const;
   void ReadInput();
   void SendDue();
-  void Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n);
+  void Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n,
+             std::string_view note = {});
   void ClosePty();
 
   int master_, slave_, wake_;
@@ -85,9 +86,10 @@ class PtyServer::Loop {
   nanoseconds wakeLead_{0};
 };
 
-void PtyServer::Loop::Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n) {
+void PtyServer::Loop::Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n,
+                            std::string_view note) {
   if (!trace_) return;
-  const std::string line = trace::TraceLine(at - start_, dir, data, n);
+  const std::string line = trace::TraceLine(at - start_, dir, data, n, note);
   std::fputs(line.c_str(), trace_);
   std::fflush(trace_);
 }
@@ -119,7 +121,8 @@ void PtyServer::Loop::ReadInput() {
     auto replies = board_.Feed(&buf[i], 1);
     if (board_.FrameCount() == framesBefore) continue;
     const std::string& frame = board_.LastFrame();
-    Trace(rxLineEnd_, '>', reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    Trace(rxLineEnd_, '>', reinterpret_cast<const uint8_t*>(frame.data()), frame.size(),
+          board_.Records().back().note);
     for (auto& r : replies) {
       // Replies leave in frame order, each after the one before it.
       const auto start = std::max(rxLineEnd_ + std::chrono::milliseconds(r.delayMs), txLineEnd_);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/program.h"
@@ -69,16 +70,9 @@ class SimBoard {
   const std::string& Dir() const { return dir_; }
 
   // Every frame the board received so far, '$' to CR, from the trace.
-  std::vector<std::string> Frames() const {
-    std::vector<std::string> frames;
-    std::istringstream in(ReadText(trace_));
-    for (std::string line; std::getline(in, line);) {
-      const size_t at = line.find(" > ");
-      if (at == std::string::npos) continue;
-      frames.push_back(Unescape(line.substr(at + 3)));
-    }
-    return frames;
-  }
+  std::vector<std::string> Frames() const { return Lines(" > "); }
+  // Every reply the board sent so far, from the trace.
+  std::vector<std::string> Replies() const { return Lines(" < "); }
   // Frames received since `mark` (a count from an earlier Frames().size()).
   std::vector<std::string> FramesSince(size_t mark) const {
     auto all = Frames();
@@ -94,6 +88,20 @@ class SimBoard {
   }
 
  private:
+  // The bytes of the trace lines in one direction; a note after them (a flipped bit)
+  // is left out: the bytes never hold a blank.
+  std::vector<std::string> Lines(std::string_view direction) const {
+    std::vector<std::string> out;
+    std::istringstream in(ReadText(trace_));
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(direction);
+      if (at == std::string::npos) continue;
+      const std::string bytes = line.substr(at + 3);
+      out.push_back(Unescape(bytes.substr(0, bytes.find(' '))));
+    }
+    return out;
+  }
+
   static std::string Unescape(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {

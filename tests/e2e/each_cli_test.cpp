@@ -96,7 +96,8 @@ TEST(EachCli, JsonGivesOneObjectPerBoardAndATraceFileEach) {
   // A board never found keeps the log of the start-up settings (one blank).
   EXPECT_EQ(run.out, "{\"port\":\"" + board.Link() +
                          "\",\"ok\":true,\"status\":\"Read ID Completed\",\"log\":\" > Read "
-                         "ID...\\r\\n\\r\\n0x54, 0x75, 0xC5, 0x6A\\r\\n ... Ok\\r\\n\"}\n"
+                         "ID...\\r\\n\\r\\n0x54, 0x75, 0xC5, 0x6A\\r\\n ... Ok\\r\\n\","
+                         "\"id\":[84,117,197,106]}\n"
                          "{\"port\":\"" +
                          missing +
                          "\",\"ok\":false,\"status\":\"No Device Detected\",\"log\":\" \"}\n");

@@ -432,3 +432,49 @@ TEST(BoardRecords, EachFrameWithTheRepliesItGot) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// A flipped bit lands with every write to its register, whichever way the write
+// reaches it, and the frame that did it is noted; other registers are untouched.
+TEST(BoardFlip, WritesToTheRegisterLandWithTheBitInverted) {
+  Options options;
+  options.flips = {BitFlip{BitFlip::Main, 0x0A, 3}, BitFlip{BitFlip::PageA, 3, 15},
+                   BitFlip{BitFlip::PageB, 14, 9}};
+  Board board(options);
+  EXPECT_EQ(Send(board, "$WC0A1890\r"), kAck);
+  EXPECT_EQ(Send(board, "$RC0A\r"), "$1898\r");
+  EXPECT_EQ(board.Main(0x0A), 0x1898);
+  EXPECT_EQ(Send(board, "$WC0B500B\r"), kAck);
+  EXPECT_EQ(board.Main(0x0B), 0x500B);
+
+  EXPECT_EQ(Send(board, "$WC073000\r"), kAck);  // PGAS 3
+  EXPECT_EQ(Send(board, "$WC080102\r"), kAck);
+  EXPECT_EQ(board.PageA(3), 0x8102);
+
+  EXPECT_EQ(Send(board, "$WC070700\r"), kAck);  // PGBS 14, a byte page
+  EXPECT_EQ(Send(board, "$WB0903ABCDEF\r"), kAck);
+  EXPECT_EQ(board.BytePage(14), (std::vector<uint8_t>{0xAB, 0xCF, 0xEF}));
+  EXPECT_EQ(Send(board, "$RB0903\r"), "$ABCFEF\r");
+
+  const auto& records = board.Records();
+  ASSERT_EQ(records.size(), 8u);
+  const std::vector<std::string> notes = {"(flip=0A:3)", "", "", "", "(flip=PA03:15)", "",
+                                          "(flip=PB0E:9)", ""};
+  for (size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(records[i].note, notes[i]) << i;
+}
+
+// A write the board refuses does not reach the chip, so nothing is flipped.
+TEST(BoardFlip, RefusedWriteFlipsNothing) {
+  Options options;
+  options.flips = {BitFlip{BitFlip::Main, 0x05, 0}};
+  options.faults = {Fault{Fault::Nak, "WC", 0, 0}};
+  Board board(options);
+  EXPECT_EQ(Send(board, "$WC050030\r"), kNak);
+  EXPECT_EQ(board.Main(0x05), 0x0024);
+  EXPECT_EQ(board.Records()[0].note, "");
+}
+
+}  // namespace
+}  // namespace sim

@@ -96,3 +96,54 @@ TEST(SimOptions, ParseFifoText) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(SimOptions, ParseFlip) {
+  struct Case {
+    std::string text;
+    bool ok;
+    BitFlip::Space space;
+    int index, bit;
+  };
+  const std::vector<Case> cases = {
+      {"flip=0A:3", true, BitFlip::Main, 0x0A, 3},
+      {"flip=0f:15", true, BitFlip::Main, 0x0F, 15},
+      {"flip=PA03:0", true, BitFlip::PageA, 3, 0},
+      {"flip=pb14:7", true, BitFlip::PageB, 0x14, 7},
+      {"flip=PB0C:135", true, BitFlip::PageB, 12, 135},  // 17-byte page
+      {"flip=PB0E:23", true, BitFlip::PageB, 14, 23},    // 3-byte page
+      {"flip=PB0E:24", false, {}, 0, 0},
+      {"flip=0A:16", false, {}, 0, 0},
+      {"flip=08:1", false, {}, 0, 0},
+      {"flip=09:1", false, {}, 0, 0},
+      {"flip=10:1", false, {}, 0, 0},
+      {"flip=PA10:1", false, {}, 0, 0},
+      {"flip=PB15:1", false, {}, 0, 0},
+      {"flip=A:1", false, {}, 0, 0},
+      {"flip=0A", false, {}, 0, 0},
+      {"flip=0A:-1", false, {}, 0, 0},
+      {"flip=0A:x", false, {}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    ASSERT_TRUE(IsFlip(c.text));
+    auto f = ParseFlip(c.text, error);
+    ASSERT_EQ(f.has_value(), c.ok) << c.text;
+    if (!f) {
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(f->space, c.space) << c.text;
+    EXPECT_EQ(f->index, c.index) << c.text;
+    EXPECT_EQ(f->bit, c.bit) << c.text;
+  }
+  std::string error;
+  EXPECT_FALSE(IsFlip("nak:WC"));
+  (void)ParseFlip("flip=0A:16", error);
+  EXPECT_EQ(error, "bad fault 'flip=0A:16': BIT is 0..15 for this register");
+}
+
+}  // namespace
+}  // namespace sim

@@ -79,6 +79,30 @@ TEST(SimProgram, ServesOnItsLinkUntilSigterm) {
   fs::remove(fifo);
 }
 
+// --fault flip from the command line: the read-back differs by that bit and the
+// trace notes the write that flipped it.
+TEST(SimProgram, FlipFaultShowsInReadsAndTrace) {
+  const fs::path base =
+      fs::temp_directory_path() / ("rfreg_sim_flip_" + std::to_string(::getpid()));
+  const fs::path link = base.string() + ".pty";
+  const fs::path trace = base.string() + ".trace";
+  Program sim(Sim(
+      {"--link", link.string(), "--no-pace", "--trace", trace.string(), "--fault", "flip=05:0"}));
+  ASSERT_TRUE(sim.Started());
+  ASSERT_FALSE(sim.ReadLine(std::chrono::seconds(60)).value_or("").empty());
+  EXPECT_EQ(Exchange(link, "$WC050030\r", 3), "$\x06\r");
+  EXPECT_EQ(Exchange(link, "$RC05\r", 6), "$0031\r");
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.Finish().code, 0);
+
+  std::ifstream in(trace);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find(' ') + 1));
+  EXPECT_EQ(lines, (std::vector<std::string>{"> $WC050030\\x0D (flip=05:0)", "< $\\x06\\x0D",
+                                             "> $RC05\\x0D", "< $0031\\x0D"}));
+  fs::remove(trace);
+}
+
 TEST(SimProgram, RefusesBadOptions) {
   struct Case {
     std::vector<std::string> args;
@@ -89,6 +113,9 @@ TEST(SimProgram, RefusesBadOptions) {
       {{"--cal-fail", "fb,zz"}, "rfreg-sim: bad calibration 'zz' (fb, vc, vb, vb@IP)"},
       {{"--id", "123"}, "rfreg-sim: bad ID '123': expected 2 to 16 hex digits, an even count"},
       {{"--rx-fifo", "/nonexistent/fifo.txt"}, "rfreg-sim: cannot read /nonexistent/fifo.txt"},
+      {{"--fault", "flip=08:1"},
+       "rfreg-sim: bad fault 'flip=08:1': REG is 00..0F (not the windows 08, 09), PA00..PA0F or "
+       "PB00..PB14"},
   };
   for (const auto& c : cases) {
     const rfreg::testing::ProgramRun run = rfreg::testing::RunProgram(Sim(c.args));
