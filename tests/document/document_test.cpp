@@ -7,27 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/files/files_fixture.h"
 #include "tests/support/startup_settings.h"
 
 namespace rfreg {
 namespace {
 
 // A scratch folder of the test's own for settings files.
-class DocumentTest : public ::testing::Test {
+class DocumentTest : public ScratchFolder {
  protected:
-  DocumentTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / ("rfreg_document_" + std::string(info->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~DocumentTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
   // The start-up settings with the RF box of the fractional-N column set to `rf`, saved.
   std::string SavedWithRf(const std::string& name, const std::string& rf) {
     Document other;
@@ -49,7 +37,6 @@ class DocumentTest : public ::testing::Test {
   static std::string Row(const Document& d, int row) { return d.panel().List(0).rows[row]; }
 
  private:
-  std::filesystem::path dir_;
 };
 
 TEST_F(DocumentTest, StartsAsTheProgramStarts) {
