@@ -62,6 +62,7 @@ bool QtSerialLink::Open(const std::string& name) {
   Close();
   name_ = name;
   deniedGroup_.reset();
+  latency_.reset();
   hungUp_ = false;
   port_ = std::make_unique<QSerialPort>();
   port_->setPortName(QString::fromStdString(name));
@@ -78,6 +79,11 @@ bool QtSerialLink::Open(const std::string& name) {
     return false;
   }
   open_ = true;
+#ifdef Q_OS_UNIX
+  // Qt opens a bare name (ttyUSB0) in /dev.
+  latency_ = RequestLowLatency(static_cast<int>(port_->handle()),
+                               name.starts_with('/') ? name : "/dev/" + name);
+#endif
   // A hang-up while no command waits is noticed too.
   QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
                    [this](QSerialPort::SerialPortError error) {
