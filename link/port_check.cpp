@@ -44,8 +44,14 @@ void MeasureRoundTrip(SerialLink& link, BoardProtocol& protocol, PortCheck& chec
     if (!protocol.TestDevice()) break;
     times.push_back(Ms(link.Now() - start).count());
   }
-  if (times.size() < static_cast<size_t>(kRoundTrips)) {
+  if (times.empty()) {
     check.advice.push_back("No board answered $T on " + check.port + ".");
+    return;
+  }
+  if (times.size() < static_cast<size_t>(kRoundTrips)) {
+    check.advice.push_back("The board on " + check.port + " answered " +
+                           std::to_string(times.size()) + " $T exchanges, then failed one: " +
+                           "the line loses or garbles replies.");
     return;
   }
   std::sort(times.begin(), times.end());

@@ -101,7 +101,9 @@ TEST_F(PortCheckAdvice, ABoardThatStopsAnsweringEndsTheMeasurement) {
   const PortCheck check = Check(link);
   EXPECT_FALSE(check.rttMs.has_value());
   EXPECT_EQ(link.written.size(), 4u);
-  EXPECT_EQ(check.advice, std::vector<std::string>{"No board answered $T on tcp://lab-rack:2000."});
+  EXPECT_EQ(check.advice,
+            std::vector<std::string>{"The board on tcp://lab-rack:2000 answered 3 $T exchanges, "
+                                     "then failed one: the line loses or garbles replies."});
 }
 
 TEST_F(PortCheckAdvice, APortThisUserMayNotOpenGivesTheDialoutMessage) {
