@@ -135,12 +135,14 @@ int main(int argc, char** argv) {
     const bool answered = board.ops.protocol().WriteTxFifo();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = 100.0 * (CpuSeconds() - cpu0) / wall;
+    // The link waits in the application's event loop, which serves the window
+    // itself: the pump is never needed, and nothing wakes on a timer meanwhile.
     std::printf(
         "CPU while waiting out a 1000 ms time-out over tcp://, %s: %.2f%% of one core "
-        "over %.0f ms%s (target: below 2%%)\n",
-        withPump ? "pump served every 4 ms" : "no pump", cpu, wall * 1000,
+        "over %.0f ms, %d pump calls%s (target: below 0.2%%)\n",
+        withPump ? "with a pump" : "no pump", cpu, wall * 1000, pumped,
         answered ? " (unexpected reply)" : "");
-    met &= cpu < 2.0;
+    met &= cpu < 0.2;
   }
   std::filesystem::remove_all(dir);
   return met ? 0 : 1;

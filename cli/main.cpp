@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   rfreg::cli::AddSynthCommand(app, ctx);
   rfreg::cli::AddExportCommand(app, ctx);
   rfreg::cli::AddDecodeTraceCommand(app, ctx);
+  rfreg::cli::AddDoctorCommand(app, ctx);
   // CLI11 takes an unknown first word for a missing subcommand; say what it is.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];

@@ -16,5 +16,6 @@ void AddSettingsCommands(CLI::App& app, Context& ctx);    // defaults, show, set
 void AddBoardCommands(CLI::App& app, Context& ctx);       // scan, write, read, load-all, ...
 void AddExportCommand(CLI::App& app, Context& ctx);       // export
 void AddDecodeTraceCommand(CLI::App& app, Context& ctx);  // decode-trace
+void AddDoctorCommand(CLI::App& app, Context& ctx);       // doctor
 
 }  // namespace rfreg::cli

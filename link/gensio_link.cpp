@@ -59,6 +59,7 @@ struct GensioLink::Impl {
   };
 
   LinkErrorSink onError;
+  EventLoopWait eventLoopWait;
   gensio_os_funcs* os = nullptr;
   gensio_waiter* waiter = nullptr;
   gensio* io = nullptr;
@@ -77,7 +78,7 @@ struct GensioLink::Impl {
   ~Impl() {
     Release();
     if (waiter != nullptr) gensio_os_funcs_free_waiter(os, waiter);
-    if (os != nullptr) gensio_os_funcs_free(os);
+    FreeLinkOsFuncs(os);
   }
 
   // One set of OS functions (and so one selector) per link: a link is used by
@@ -105,11 +106,15 @@ struct GensioLink::Impl {
     waiting = false;
   }
 
-  // Serves what is ready now, without waiting.
+  // Serves what is ready now, without waiting: until nothing is left, as a read
+  // may hand its bytes on in a step of its own.
   void Serve() {
     SigPipeBlock block;
-    gensio_time none{0, 0};
-    gensio_os_funcs_service(os, &none);
+    constexpr int kRounds = 8;
+    for (int i = 0; i < kRounds; ++i) {
+      gensio_time none{0, 0};
+      if (gensio_os_funcs_service(os, &none) != 0) break;
+    }
   }
 
   // Serves until `done()` or `deadline`; false when the deadline came first.
@@ -377,16 +382,24 @@ bool GensioLink::Write(const Bytes& bytes) {
   return true;
 }
 
+void GensioLink::SetEventLoopWait(EventLoopWait wait) {
+  impl_->eventLoopWait = std::move(wait);
+}
+
 size_t GensioLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) {
   Impl& d = *impl_;
+  const int socket = d.eventLoopWait ? WatchedDescriptor(d.os) : -1;
   for (;;) {
+    if (socket >= 0) d.Serve();
     if (!d.connected || d.hungUp || d.input.size() >= n) return d.input.size();
     const auto now = steady_clock::now();
     if (now > deadline) return d.input.size();
+    if (socket >= 0) {
+      d.eventLoopWait(socket, deadline);
+      continue;
+    }
     // Just past the deadline, so that the wait ends strictly after it.
-    nanoseconds left = deadline - now + nanoseconds(1);
-    if (pump) left = std::min<nanoseconds>(left, kSlice);
-    d.Block(left);
+    d.Block(deadline - now + nanoseconds(1));
     if (pump) pump();
   }
 }

@@ -18,6 +18,10 @@ namespace rfreg {
 // sentence that begins with the port's name.
 using LinkErrorSink = std::function<void(const std::string&)>;
 
+// Sleeps in the application's event loop, serving the window, until descriptor `fd`
+// is readable or `deadline` has passed.
+using EventLoopWait = std::function<void(int fd, SteadyTime deadline)>;
+
 class GensioLink : public SerialLink {
  public:
   explicit GensioLink(LinkErrorSink onError = {});
@@ -41,12 +45,14 @@ class GensioLink : public SerialLink {
   // Why the last Open failed or the connection ended; "" when neither happened.
   std::string Error() const;
 
+  // Waits for bytes in the application's event loop (which serves the window, so
+  // `pump` is not called) instead of blocking on the connection.
+  void SetEventLoopWait(EventLoopWait wait);
+
   // A ser2net on the lab network answers within milliseconds; 3 s leaves room
   // for one lost connection request (TCP sends it again after 1 s) while an
   // unreachable host holds Auto Scan no longer than that.
   static constexpr std::chrono::seconds kConnectTimeout{3};
-  // The longest single block between two pump calls, as on a local port.
-  static constexpr std::chrono::milliseconds kSlice{4};
 
  private:
   struct Impl;

@@ -55,6 +55,23 @@ int ReadAndAcknowledge(gensio_iod* iod, void* buf, gensiods size, gensiods* coun
 }
 #endif
 
+// What a link's OS functions remember beside the library: the descriptor it watches.
+struct LinkOsData {
+  int watched = -1;
+};
+
+using SetFdHandlers = decltype(gensio_os_funcs::set_fd_handlers);
+SetFdHandlers gOriginalSetFdHandlers = nullptr;
+int (*gOriginalGetFd)(gensio_iod*) = nullptr;
+
+int SetFdHandlersNoted(gensio_iod* iod, void* data, void (*read)(gensio_iod*, void*),
+                       void (*write)(gensio_iod*, void*), void (*except)(gensio_iod*, void*),
+                       void (*cleared)(gensio_iod*, void*)) {
+  const int rv = gOriginalSetFdHandlers(iod, data, read, write, except, cleared);
+  if (rv == 0) static_cast<LinkOsData*>(iod->f->other_data)->watched = gOriginalGetFd(iod);
+  return rv;
+}
+
 // The library keeps the first OS functions it is handed for its own global lock
 // and calls through them for the rest of the process, and its one-time set-ups
 // are not safe against a second thread that arrives meanwhile. So one set lives
@@ -82,12 +99,31 @@ gensio_os_funcs* NewLinkOsFuncs() {
   gensio_os_funcs* os = nullptr;
   if (AllocOsFuncs(&os) != 0) return nullptr;
   gensio_os_funcs_set_vlog(os, IgnoreLog);
-#ifdef TCP_QUICKACK
   static std::once_flag once;
-  std::call_once(once, [os] { gOriginalRead = {os->read, os->iod_get_fd}; });
+  std::call_once(once, [os] {
+    gOriginalSetFdHandlers = os->set_fd_handlers;
+    gOriginalGetFd = os->iod_get_fd;
+#ifdef TCP_QUICKACK
+    gOriginalRead = {os->read, os->iod_get_fd};
+#endif
+  });
+  os->other_data = new LinkOsData;
+  os->set_fd_handlers = SetFdHandlersNoted;
+#ifdef TCP_QUICKACK
   os->read = ReadAndAcknowledge;
 #endif
   return os;
+}
+
+void FreeLinkOsFuncs(gensio_os_funcs* os) {
+  if (os == nullptr) return;
+  delete static_cast<LinkOsData*>(os->other_data);
+  os->other_data = nullptr;
+  gensio_os_funcs_free(os);
+}
+
+int WatchedDescriptor(gensio_os_funcs* os) {
+  return os == nullptr ? -1 : static_cast<LinkOsData*>(os->other_data)->watched;
 }
 
 #ifdef _WIN32

@@ -15,6 +15,11 @@ namespace rfreg {
 // OS functions (and so a selector) of one link, which acknowledge every socket
 // read at once; nullptr when they cannot be made. Free with gensio_os_funcs_free.
 gensio_os_funcs* NewLinkOsFuncs();
+// Frees what NewLinkOsFuncs made.
+void FreeLinkOsFuncs(gensio_os_funcs* os);
+// The descriptor the library last began to watch through `os` (the connection's
+// socket once it is open); -1 before. Lets an outside event loop wait on it.
+int WatchedDescriptor(gensio_os_funcs* os);
 
 // The library writes to its sockets with plain send(), so a peer that went away
 // would raise SIGPIPE and end the program. While one of these lives, the signal

@@ -10,6 +10,9 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace rfreg {
@@ -51,6 +54,29 @@ int MsPast(SteadyTime deadline) {
   return static_cast<int>(std::clamp<decltype(left)>(left, 1, 24 * 3600 * 1000));
 }
 
+#ifdef Q_OS_UNIX
+// Hands `bytes` to the driver of descriptor `fd` (opened non-blocking), waiting for
+// room when it has none, until the deadline. False on an error or a hang-up.
+bool WriteToDriver(int fd, const Bytes& bytes, SteadyTime deadline) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd room{fd, POLLOUT, 0};
+    if (steady_clock::now() > deadline || ::poll(&room, 1, MsPast(deadline)) <= 0 ||
+        (room.revents & kHangUpEvents) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+#endif
+
 }  // namespace
 
 QtSerialLink::QtSerialLink() = default;
@@ -62,6 +88,7 @@ bool QtSerialLink::Open(const std::string& name) {
   Close();
   name_ = name;
   deniedGroup_.reset();
+  latency_.reset();
   hungUp_ = false;
   port_ = std::make_unique<QSerialPort>();
   port_->setPortName(QString::fromStdString(name));
@@ -78,6 +105,11 @@ bool QtSerialLink::Open(const std::string& name) {
     return false;
   }
   open_ = true;
+#ifdef Q_OS_UNIX
+  // Qt opens a bare name (ttyUSB0) in /dev.
+  latency_ = RequestLowLatency(static_cast<int>(port_->handle()),
+                               name.starts_with('/') ? name : "/dev/" + name);
+#endif
   // A hang-up while no command waits is noticed too.
   QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
                    [this](QSerialPort::SerialPortError error) {
@@ -152,6 +184,18 @@ void QtSerialLink::FlushInput() {
 
 bool QtSerialLink::Write(const Bytes& bytes) {
   if (!IsOpen() || hungUp_) return false;
+#ifdef Q_OS_UNIX
+  // Straight to the driver: QSerialPort would queue the frame and need further
+  // system calls and a wait of its own to pass it on, on every exchange.
+  if (port_->bytesToWrite() == 0) {
+    if (WriteToDriver(static_cast<int>(port_->handle()), bytes,
+                      steady_clock::now() + milliseconds(kWriteTimeoutMs))) {
+      return true;
+    }
+    CheckHangUp();
+    return false;
+  }
+#endif
   const auto size = static_cast<qint64>(bytes.size());
   if (port_->write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
   while (port_->bytesToWrite() > 0) {

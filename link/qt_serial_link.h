@@ -24,6 +24,7 @@ class QtSerialLink : public SerialLink {
   bool IsOpen() const override;
   std::string Name() const override { return name_; }
   std::optional<std::string> DeniedGroup() const override { return deniedGroup_; }
+  std::optional<LatencySetting> Latency() const override { return latency_; }
   void FlushInput() override;
   [[nodiscard]] bool Write(const Bytes& bytes) override;
   // Waits in a nested event loop of the application, woken by arriving bytes, a
@@ -55,6 +56,7 @@ class QtSerialLink : public SerialLink {
   std::unique_ptr<QSerialPort> port_;
   std::string name_;
   std::optional<std::string> deniedGroup_;
+  std::optional<LatencySetting> latency_;
   bool open_ = false;
   bool hungUp_ = false;
   Bytes leftOver_;  // received before a hang-up closed the port

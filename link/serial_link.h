@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "link/low_latency.h"
+
 namespace rfreg {
 
 using Bytes = std::vector<uint8_t>;
@@ -34,6 +36,9 @@ class SerialLink {
   // After an Open that failed because this user may not read and write the port: the
   // group that may, so that the user can be told to join it. Nothing otherwise.
   virtual std::optional<std::string> DeniedGroup() const { return std::nullopt; }
+  // What the last Open got when it asked the device for low latency; nothing for a
+  // link that has no such setting (network, simulator).
+  virtual std::optional<LatencySetting> Latency() const { return std::nullopt; }
 
   // Drops every byte that is waiting, in the driver and in our own buffer.
   virtual void FlushInput() = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link/autoscan.h"
+#include "link/port_check.h"
 #include "link/protocol.h"
 #include "model/host.h"
 #include "model/panel.h"
@@ -64,6 +65,10 @@ class Operations {
   // Auto Scan over `ports` (names), opening each with `open`; the outcome is reported
   // with a message box and the status text.
   void AutoScan(const std::vector<std::string>& ports, const LinkOpener& open);
+  // The port check of each of `ports`, each opened with `open` (the board's own port is
+  // checked on its open link); without names, the port where Auto Scan found the board
+  // and the ports it could not open. Refused (nothing) while an operation runs.
+  std::vector<PortCheck> CheckPorts(const std::vector<std::string>& ports, const LinkOpener& open);
 
   // Runs a row of the command table: its one frame or its operation, as one busy-gated
   // board operation (a row that talks to no board is only refused while one runs).

@@ -38,6 +38,7 @@
 #include "ui/file_filter.h"
 #include "ui/link_monitor.h"
 #include "ui/network_ports.h"
+#include "ui/port_check_dialog.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
 #include "ui/recent_files.h"
@@ -159,6 +160,7 @@ void MainWindow::BuildMenus() {
     search_->selectAll();
   });
   AddAction("mHelp", "&About", "mAbout", {}, [this] { ShowAbout(); });
+  AddPortCheck(*this);
 
   gatedActions_ = {{findChild<QAction*>("mOpen"), Request::Open},
                    {findChild<QAction*>("mSave"), Request::Save},

@@ -3,6 +3,8 @@
 // ser2net): connecting, its failures and their messages, the exchange, hang-ups.
 #include "link/gensio_link.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
@@ -14,10 +16,12 @@
 #include <atomic>
 #include <chrono>
 #include <latch>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "link/event_loop_wait.h"
 #include "link/open_link.h"
 
 namespace rfreg {
@@ -216,6 +220,37 @@ TEST(GensioLink, ExchangeWithThePeer) {
   EXPECT_GT(pumped, 0);
   EXPECT_FALSE(link.HungUp());
   EXPECT_TRUE(messages.seen.empty());
+}
+
+// In an application the link waits in its event loop: the window's events are served
+// meanwhile (here a timer that makes the peer answer), bytes end the wait, and a hang-up
+// or the deadline ends it too.
+TEST(GensioLink, WaitsInTheApplicationsEventLoop) {
+  static int argc = 1;
+  static char name[] = "link_tests";
+  static char* argv[] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> app;
+  if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+  Peer peer;
+  GensioLink link;
+  link.SetEventLoopWait(ApplicationEventLoopWait());
+  ASSERT_TRUE(link.Open(peer.Name()));
+  ASSERT_TRUE(peer.Accept());
+
+  int pumped = 0;
+  const auto pump = [&] { ++pumped; };
+  QTimer::singleShot(20ms, [&] { peer.Send("$0021\r"); });
+  EXPECT_EQ(link.WaitForBytes(6, Clock::now() + 20s, pump), 6u);
+  EXPECT_EQ(link.ReadAll(), (Bytes{'$', '0', '0', '2', '1', '\r'}));
+
+  const SteadyTime deadline = Clock::now() + 30ms;
+  EXPECT_EQ(link.WaitForBytes(3, deadline, pump), 0u);
+  EXPECT_GT(Clock::now(), deadline);
+  EXPECT_EQ(pumped, 0);  // the event loop served everything
+
+  QTimer::singleShot(20ms, [&] { peer.Hang(); });
+  EXPECT_EQ(link.WaitForBytes(3, Clock::now() + 20s, pump), 0u);
+  EXPECT_TRUE(link.HungUp());
 }
 
 TEST(GensioLink, ClosedConnectionIsAHangUp) {
