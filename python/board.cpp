@@ -85,7 +85,7 @@ Board::Board(const std::string& port, const std::optional<std::string>& trace)
   const std::string name = port == kSimPort ? port : ResolvePortName(port);
   if (name == kSimPort) simBoard_ = std::make_unique<sim::Board>();
   std::vector<std::string> why;
-  Run([this, &name, &why] {
+  const auto scan = [this, &name, &why] {
     ops_.AutoScan({name}, [this, &why](const std::string& n) -> std::unique_ptr<SerialLink> {
       if (simBoard_) {
         auto link = std::make_unique<SimLink>(*simBoard_);
@@ -94,7 +94,14 @@ Board::Board(const std::string& port, const std::optional<std::string>& trace)
       }
       return OpenLink(n, [&why](const std::string& text) { why.push_back(text); });
     });
-  });
+  };
+  try {
+    Run(scan);
+  } catch (...) {
+    // Stopped by Ctrl+C: a port the scan opened is closed on its own thread.
+    CloseLink();
+    throw;
+  }
   if (!ops_.link().DeviceFound) {
     CloseLink();
     std::vector<std::string> reasons = why;
