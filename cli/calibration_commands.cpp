@@ -7,14 +7,10 @@
 #include "cli/board_run.h"
 #include "cli/chip_view_commands.h"
 #include "cli/settings_io.h"
+#include "export/board_json.h"
 
 namespace rfreg::cli {
 namespace {
-
-nlohmann::ordered_json RecordJson(const CalibrationRecord& r) {
-  return {{"rf_mhz", r.rfMhz}, {"fb", r.fb},     {"fbcf", r.fbcf}, {"vcb", r.vcb}, {"vccf", r.vccf},
-          {"vb", r.vb},        {"vbcf", r.vbcf}, {"rlm", r.rlm},   {"rhm", r.rhm}, {"ok", r.ok()}};
-}
 
 // "490 MHz: FB=8 FBCF=0 VCB=9 VCCF=0 VB=5,6,7 VBCF=0 RLM=60 RHM=140 OK"
 std::string RecordLine(const CalibrationRecord& r) {
@@ -29,7 +25,7 @@ std::string RecordLine(const CalibrationRecord& r) {
 
 void PrintRecord(const CalibrationRecord& r, bool json) {
   if (json) {
-    std::cout << RecordJson(r).dump() << std::endl;
+    std::cout << CalibrationRecordJson(r).dump() << std::endl;
   } else {
     std::cout << RecordLine(r) << std::endl;
   }
@@ -76,7 +72,7 @@ void AddInitRfCommand(CLI::App& app, Context& ctx, const Command& command) {
         },
         [](Operations& ops) {
           if (ops.History().Records().empty()) return nlohmann::ordered_json::object();
-          return RecordJson(ops.History().Records().back());
+          return CalibrationRecordJson(ops.History().Records().back());
         });
   });
 }

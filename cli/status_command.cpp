@@ -10,6 +10,7 @@
 #include "cli/board_run.h"
 #include "cli/chip_view_commands.h"
 #include "cli/interrupt.h"
+#include "export/board_json.h"
 
 namespace rfreg::cli {
 namespace {
@@ -20,14 +21,6 @@ struct StatusArgs {
   int count = 0;
 };
 
-nlohmann::ordered_json ReadingJson(const StatusReading& reading,
-                                   std::chrono::steady_clock::time_point start) {
-  nlohmann::ordered_json registers = nlohmann::ordered_json::object();
-  for (const StatusValue& v : reading.values) registers[v.registerId][v.label] = v.value;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reading.at - start).count();
-  return {{"time_ms", ms}, {"registers", registers}};
-}
-
 void PrintReading(const StatusReading& reading, std::chrono::steady_clock::time_point start,
                   bool json) {
   if (!json) {
@@ -37,7 +30,7 @@ void PrintReading(const StatusReading& reading, std::chrono::steady_clock::time_
     std::cout.flush();
     return;
   }
-  std::cout << ReadingJson(reading, start).dump() << std::endl;
+  std::cout << StatusReadingJson(reading, start).dump() << std::endl;
 }
 
 void WatchStatus(Operations& ops, const StatusArgs& args) {
@@ -95,7 +88,7 @@ void AddStatusCommand(CLI::App& app, Context& ctx, const Command& command) {
           const std::lock_guard<std::mutex> lock(*guard);
           const auto it = readings->find(&ops);
           if (it == readings->end() || !it->second.ok) return nlohmann::ordered_json::object();
-          return ReadingJson(it->second, start);
+          return StatusReadingJson(it->second, start);
         });
   });
 }

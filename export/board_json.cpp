@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/board_json.h"
+
+#include "ops/status_decode.h"
+
+namespace rfreg {
+
+nlohmann::ordered_json CalibrationRecordJson(const CalibrationRecord& r) {
+  return {{"rf_mhz", r.rfMhz}, {"fb", r.fb},     {"fbcf", r.fbcf}, {"vcb", r.vcb}, {"vccf", r.vccf},
+          {"vb", r.vb},        {"vbcf", r.vbcf}, {"rlm", r.rlm},   {"rhm", r.rhm}, {"ok", r.ok()}};
+}
+
+nlohmann::ordered_json StatusReadingJson(const StatusReading& reading,
+                                         std::chrono::steady_clock::time_point start) {
+  nlohmann::ordered_json registers = nlohmann::ordered_json::object();
+  for (const StatusValue& v : reading.values) registers[v.registerId][v.label] = v.value;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reading.at - start).count();
+  return {{"time_ms", ms}, {"registers", registers}};
+}
+
+nlohmann::ordered_json RowReadJson(Operations& ops, const RegisterDesc& r) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  const BoardProtocol& proto = ops.protocol();
+  out["register"] = RegisterId(r);
+  if (r.bytes.readAsBytes) {
+    nlohmann::ordered_json bytes = nlohmann::ordered_json::array();
+    for (int k = 0; k < r.bytes.count; ++k) bytes.push_back(proto.ByteRegs[static_cast<size_t>(k)]);
+    out["bytes"] = std::move(bytes);
+    return out;
+  }
+  const int32_t value = proto.RegReadValue & 0xFFFF;
+  out["value"] = value;
+  nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+  for (const StatusField& f : r.status) fields[f.label] = FieldValue(f, value);
+  out["fields"] = std::move(fields);
+  return out;
+}
+
+nlohmann::ordered_json IdReadJson(Operations& ops) {
+  // IDL: 0..3 = 2, 4, 6, 8 bytes, as the read asked for them.
+  const int length = ops.panel().Get(ControlName(FieldByName("PA0E", "IDL").field)).option;
+  nlohmann::ordered_json bytes = nlohmann::ordered_json::array();
+  for (int k = 0; k < 2 * (length + 1); ++k)
+    bytes.push_back(ops.protocol().IdCode[static_cast<size_t>(7 - k)] & 0xFF);
+  return {{"id", std::move(bytes)}};
+}
+
+nlohmann::ordered_json FifoReadJson(Operations& ops) {
+  nlohmann::ordered_json bytes = nlohmann::ordered_json::array();
+  for (uint8_t b : ops.protocol().RxFifoData) bytes.push_back(b);
+  return {{"fifo", std::move(bytes)}};
+}
+
+}  // namespace rfreg

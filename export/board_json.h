@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the board commands bring back, as JSON with the keys rfreg-cli prints and the
+// Python module hands out: numbers as numbers, one builder per kind of result, so that
+// every front end names a value alike.
+#pragma once
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "model/fields.h"
+#include "ops/operations.h"
+
+namespace rfreg {
+
+// An Init. RF run: {"rf_mhz", "fb", "fbcf", "vcb", "vccf", "vb", "vbcf", "rlm", "rhm", "ok"}.
+nlohmann::ordered_json CalibrationRecordJson(const CalibrationRecord& r);
+
+// A status read: {"time_ms": since `start`, "registers": {"00": {"CSC[2:0]": 0, ...}, ...}}.
+nlohmann::ordered_json StatusReadingJson(const StatusReading& reading,
+                                         std::chrono::steady_clock::time_point start);
+
+// A read of register `r` that succeeded: {"register":"0E","value":40,"fields":{"FB[3:0]":8,...}},
+// the fields by the read-back decode the log shows; a page read as bytes gives "bytes"
+// instead of "value" and "fields".
+nlohmann::ordered_json RowReadJson(Operations& ops, const RegisterDesc& r);
+// An ID code read that succeeded: {"id":[84,117,...]}, as many bytes as IDL asked for.
+nlohmann::ordered_json IdReadJson(Operations& ops);
+// An RX FIFO read that succeeded: {"fifo":[192,193,...]}, its 64 bytes.
+nlohmann::ordered_json FifoReadJson(Operations& ops);
+
+}  // namespace rfreg

@@ -1,0 +1,117 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A Board while it waits: other threads run, a second caller is told that the board
+# is busy, and Ctrl+C ends a command after the exchange in progress. The board here
+# is the test itself on a pty, so that every step waits on a frame, not on a clock.
+import os
+import select
+import signal
+import threading
+import time
+import tty
+
+import pytest
+
+import rfreg
+
+ACK = b"$\x06\r"
+# 57600 baud, 10 bits a byte: a reply that comes sooner than its frame takes on the
+# wire cannot be its reply, and the module says so.
+BYTE_TIME_S = 10 / 57600
+# Only a hang guard: each frame comes as soon as the module sends it.
+FRAME_GUARD_S = 60
+
+
+class PtyBoard:
+    """The board's side of a pty: reads frames and answers them as told."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
+        self.path = os.ttyname(self.slave)
+
+    def frame(self):
+        data = b""
+        while not data.endswith(b"\r"):
+            ready, _, _ = select.select([self.master], [], [], FRAME_GUARD_S)
+            assert ready, "no frame came"
+            data += os.read(self.master, 1)
+        self.last = data
+        return data
+
+    def ack(self):
+        """Acknowledges the last frame, no sooner than a board on the wire could."""
+        time.sleep(len(self.last) * BYTE_TIME_S)
+        os.write(self.master, ACK)
+
+    def answer(self, count):
+        frames = []
+        for _ in range(count):
+            frames.append(self.frame())
+            self.ack()
+        return frames
+
+    def waiting(self):
+        """What was sent and not yet read."""
+        ready, _, _ = select.select([self.master], [], [], 0)
+        return os.read(self.master, 4096) if ready else b""
+
+    def close(self):
+        os.close(self.master)
+        os.close(self.slave)
+
+
+@pytest.fixture
+def pty_board():
+    board = PtyBoard()
+    scan = threading.Thread(target=board.answer, args=(2,))  # test frame and device number
+    scan.start()
+    b = rfreg.Board(board.path)
+    scan.join()
+    yield board, b
+    b.close()
+    board.close()
+
+
+def test_a_second_thread_is_told_while_the_board_waits(pty_board):
+    board, b = pty_board
+    outcome = []
+    worker = threading.Thread(target=lambda: outcome.append(b.reset()))
+    worker.start()
+    # The reset frame is out: the worker waits for its reply without the GIL, and this
+    # thread runs meanwhile.
+    assert board.frame() == b"$S0\r"
+    with pytest.raises(RuntimeError, match="one thread at a time"):
+        b.tfr()
+    board.ack()
+    worker.join(FRAME_GUARD_S)
+    assert outcome == [None]
+    # Free again: this thread's command goes through.
+    answer = threading.Thread(target=board.answer, args=(1,))
+    answer.start()
+    b.tfr()
+    answer.join()
+
+
+def test_ctrl_c_ends_load_all_after_the_exchange_in_progress(pty_board):
+    board, b = pty_board
+    main = threading.main_thread().ident
+    sent = []
+
+    def interrupt_on_third_frame():
+        sent.extend(board.answer(2))
+        sent.append(board.frame())
+        signal.pthread_kill(main, signal.SIGINT)
+        board.ack()
+
+    helper = threading.Thread(target=interrupt_on_third_frame)
+    helper.start()
+    with pytest.raises(KeyboardInterrupt):
+        b.load_all(rfreg.Settings())
+    helper.join()
+    assert sent[0] == b"$WC000020\r"
+    assert len(sent) == 3 and board.waiting() == b""
+    # The board takes the next command.
+    answer = threading.Thread(target=board.answer, args=(1,))
+    answer.start()
+    b.reset()
+    answer.join()
