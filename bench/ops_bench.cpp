@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Load All and Init. RF against rfreg-sim at 57600 baud, as a ratio to the time the
+// Load All, Verify and Init. RF against rfreg-sim at 57600 baud, as a ratio to the time the
 // bytes need on the wire (10 bits a byte, both directions; Init. RF adds its fixed
 // calibration delays). Prints the figures with their targets.
 
@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
   monitor.Flush();
   std::printf("link monitor: %d exchanges listed\n", monitor.rowCount());
 #endif
+  // The chip holds the start-up image now: Verify reads it all back and compares.
+  met &= Report("Verify", Measure(ops, [&] { ops.Verify(); }), 0.0, 1.20);
   // The RF frequency 433.2 lies outside the band: 10 + 10 + 100 ms of fixed delays.
   met &= Report("Init. RF", Measure(ops, [&] { ops.InitRF(); }), 0.120, 1.10);
   return met ? 0 : 1;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of the command table.
+#include "ops/command_table.h"
+
 #include <array>
 #include <stdexcept>
 #include <string>
 
-#include "ops/command_table.h"
 #include "ops/operations.h"
 
 namespace rfreg {
@@ -45,10 +46,10 @@ constexpr Command Strobe(std::string_view caption, std::string_view cli) {
 
 // A friend of Operations: the rows name the operations they run.
 struct CommandRows {
-  static const std::array<Command, 23> kAll;
+  static const std::array<Command, 25> kAll;
 };
 
-constexpr std::array<Command, 23> CommandRows::kAll{
+constexpr std::array<Command, 25> CommandRows::kAll{
     Command{.id = CommandId::AutoScan,
             .button = "Cmd_AutoScan",
             .caption = "Auto Scan",
@@ -179,10 +180,27 @@ constexpr std::array<Command, 23> CommandRows::kAll{
             .operation = &Operations::DoWriteTxFifo,
             .fifo = FifoSide::Tx,
             .dataFile = true},
+    Command{.id = CommandId::ReadAll,
+            .button = "Cmd_ReadAll",
+            .caption = "Read All",
+            .cli = "read-all",
+            .help = "read back every register of the read list (Read All)",
+            .readsSettings = false,
+            .kind = CommandKind::Plain,
+            .operation = &Operations::DoReadAllReported},
+    Command{.id = CommandId::Verify,
+            .button = "Cmd_Verify",
+            .caption = "Verify",
+            .cli = "verify",
+            .help = "read back every register and name the registers and fields where the "
+                    "chip differs from the settings FILE (Verify)",
+            .readsSettings = false,
+            .kind = CommandKind::Plain,
+            .operation = &Operations::DoVerify},
 };
 
 namespace {
-constexpr bool InIdOrder(const std::array<Command, 23>& rows) {
+constexpr bool InIdOrder(const std::array<Command, 25>& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].id != static_cast<CommandId>(i)) return false;
   }

@@ -48,6 +48,8 @@ enum class CommandId {
   ReadRxFifo,
   LoadFifoFile,
   WriteTxFifo,
+  ReadAll,
+  Verify,
 };
 
 // The FIFO transfer buttons are off while their own transfer runs.

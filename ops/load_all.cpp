@@ -27,9 +27,10 @@ void Operations::DoLoadAll(bool changedOnly) {
     if (protocol_.Interrupted()) return;  // held back: neither written nor failed
     if (failures_ == failuresBefore) {
       ++loadAll_.written;
-    } else if (loadAll_.failed++ == 0) {
+    } else {
       const std::string id = RegisterId(r);
-      loadAll_.firstFailed = id.empty() ? "ID" : id;
+      loadAll_.failedIds.push_back(id.empty() ? "ID" : id);
+      if (loadAll_.failed++ == 0) loadAll_.firstFailed = loadAll_.failedIds.back();
     }
     host_.SetStepCount(loadAll_.written + loadAll_.failed, total);
   };
@@ -70,13 +71,35 @@ void Operations::DoLoadAll(bool changedOnly) {
   host_.SetStepCount(0, 0);
 }
 
+namespace {
+
+// The failed registers after the first, which the summary names first: ", also
+// failed: 0A, PB03"; nothing when one failed.
+std::string AlsoFailed(const std::vector<std::string>& ids) {
+  std::string out;
+  for (size_t i = 1; i < ids.size(); ++i) out += (i == 1 ? ", also failed: " : ", ") + ids[i];
+  return out;
+}
+
+// ": 04, 0A, PB03" after the count when more than one failed.
+std::string AllFailed(const std::vector<std::string>& ids) {
+  if (ids.size() < 2) return {};
+  std::string out = ":";
+  for (size_t i = 0; i < ids.size(); ++i) out += (i == 0 ? " " : ", ") + ids[i];
+  return out;
+}
+
+}  // namespace
+
 void Operations::ReportLoadAll() {
   const LoadAllOutcome& o = loadAll_;
   if (o.interrupted) {
     std::string line = "Load All interrupted: " + std::to_string(o.written) + " of " +
                        std::to_string(LoadAllOrder().size()) + " registers written";
-    if (o.failed > 0)
-      line += ", " + std::to_string(o.failed) + " failed, first failed: " + o.firstFailed;
+    if (o.failed > 0) {
+      line += ", " + std::to_string(o.failed) + " failed, first failed: " + o.firstFailed +
+              AlsoFailed(o.failedIds);
+    }
     panel_.SetStatus(line);
     panel_.AppendLog(line + "\r\n");
     return;
@@ -85,9 +108,10 @@ void Operations::ReportLoadAll() {
   std::string line = "Load All: " + std::to_string(o.written) + " written, " +
                      std::to_string(o.failed) + " failed";
   if (o.failed > 0) {
-    line += ", first failed: " + o.firstFailed;
+    line += ", first failed: " + o.firstFailed + AlsoFailed(o.failedIds);
     panel_.SetStatus("Load All Fail: " + std::to_string(o.failed) + " of " +
-                     std::to_string(o.written + o.failed) + " registers not written");
+                     std::to_string(o.written + o.failed) + " registers not written" +
+                     AllFailed(o.failedIds));
   }
   panel_.AppendLog(line + "\r\n");
 }

@@ -189,6 +189,12 @@ void Operations::LoadChanged() {
     ReportLoadAll();
   });
 }
+void Operations::ReadAll() {
+  Run(CommandOf(CommandId::ReadAll));
+}
+void Operations::Verify() {
+  Run(CommandOf(CommandId::Verify));
+}
 void Operations::InitRF() {
   Run(CommandOf(CommandId::InitRf));
 }

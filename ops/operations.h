@@ -21,7 +21,9 @@
 #include "ops/chip_state.h"
 #include "ops/command_table.h"
 #include "ops/load_all_plan.h"
+#include "ops/read_all.h"
 #include "ops/status_read.h"
+#include "ops/verify.h"
 
 namespace rfreg {
 
@@ -96,6 +98,14 @@ class Operations {
   // What the chip was last seen to hold, row by row.
   const ChipState& Chip() const { return chip_; }
 
+  // Read All: every row of the Read list, with a summary in the log and the status.
+  void ReadAll();
+  const ReadAllOutcome& LastReadAll() const { return readAll_; }
+  // Verify: Read All, then the registers and fields where the chip differs from the
+  // image, in the log and the status; LastResult is Failed when any differs.
+  void Verify();
+  const VerifyOutcome& LastVerify() const { return verify_; }
+
   // Reads every status register as the read list would; the log is left as it was.
   StatusReading ReadStatus();
   // Init. RF at each of `frequencies` (MHz), until done or cancelled; the user's RF
@@ -122,7 +132,8 @@ class Operations {
     int written = 0;
     int failed = 0;
     std::string firstFailed;
-    bool interrupted = false;  // stopped by the user before the last register
+    bool interrupted = false;                 // stopped by the user before the last register
+    std::vector<std::string> failedIds = {};  // every register that failed, in order
   };
   const LoadAllOutcome& LastLoadAll() const { return loadAll_; }
 
@@ -183,6 +194,11 @@ class Operations {
   // Load All as its button runs it: counted afresh and reported.
   void DoLoadAllReported();
   void DoInitRF();
+  // Read All without its report, for Verify; the outcome goes to readAll_.
+  void DoReadAll();
+  void ReportReadAll();
+  void DoReadAllReported();
+  void DoVerify();
   StatusReading DoReadStatus();
   // The status read of the table's row: the reading goes to the caller that asks for it.
   void DoStatusRead();
@@ -237,6 +253,8 @@ class Operations {
   bool calibrationBox_ = true;
   int failures_ = 0;  // failed board commands since the program started
   LoadAllOutcome loadAll_;
+  ReadAllOutcome readAll_;
+  VerifyOutcome verify_;
   bool reconnectTried_ = false;
   ChipState chip_;
 };

@@ -115,5 +115,25 @@ TEST_F(LostBoardTest, ALostBoardIsNamedAndFoundAgainOnItsPort) {
   }
 }
 
+// Read All and Verify on a board gone before their first read: nothing read, and
+// neither passes for a success.
+TEST_F(LostBoardTest, ReadAllAndVerifyOnALostBoardSayNothingWasRead) {
+  ConnectPluggable();
+  port->Unplug();
+  const std::string lost = "The board on /dev/ttyUSB0 is lost";
+  ops.ReadAll();
+  EXPECT_FALSE(ops.LastReadAll().Complete());
+  EXPECT_EQ(panel.Log(), "Read All stopped: 0 of 25 registers read\r\n" + lost + "\r\n");
+  EXPECT_EQ(panel.Status(), lost);
+  EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+  ops.Verify();
+  EXPECT_FALSE(ops.LastVerify().Matches());
+  EXPECT_EQ(panel.Log(),
+            "Read All stopped: 0 of 25 registers read\r\n"
+            "Verify: no difference in the registers read\r\n" +
+                lost + "\r\n");
+  EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+}
+
 }  // namespace
 }  // namespace rfreg::testing

@@ -59,18 +59,33 @@ TEST_F(StrayReplyTest, LoadAllNamesTheRegistersThatFailed) {
     Operations::LoadAllOutcome outcome;
     size_t frames;  // the chip got this many
     std::string trouble;
+    std::string summary;  // the log's summary line; every failed register named
+    std::string status;   // without line trouble
   };
   const std::vector<Case> cases = {
       // The ack of write 5 comes 110 ms after its frame; write 6 gets no answer.
-      {"very late ack, then silence", {"late=110:WC:5", "silent:WC:6"}, {50, 2, "04"}, kAllFrames, ""},
+      {"very late ack, then silence",
+       {"late=110:WC:5", "silent:WC:6"},
+       {50, 2, "04", false, {"04", "05"}},
+       kAllFrames,
+       "",
+       "Load All: 50 written, 2 failed, first failed: 04, also failed: 05",
+       "Load All Fail: 2 of 52 registers not written: 04, 05"},
       {"a NAK, silence and a late ack",
        {"nak:WC:20", "silent:WC:30", "late=140:WC:40"},
-       {49, 3, "PA05"},
+       {49, 3, "PA05", false, {"PA05", "PA0A", "PA0F"}},
        kAllFrames,
-       ""},
+       "",
+       "Load All: 49 written, 3 failed, first failed: PA05, also failed: PA0A, PA0F",
+       "Load All Fail: 3 of 52 registers not written: PA05, PA0A, PA0F"},
       // Two drains give up: nothing more is sent.
-      {"flood", {"flood=2000:WC:5"}, {4, 2, "04"}, 5,
-       "the board does not stop sending: stopped after $WC040620"},
+      {"flood",
+       {"flood=2000:WC:5"},
+       {4, 2, "04", false, {"04", "05"}},
+       5,
+       "the board does not stop sending: stopped after $WC040620",
+       "Load All: 4 written, 2 failed, first failed: 04, also failed: 05",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,15 +95,14 @@ TEST_F(StrayReplyTest, LoadAllNamesTheRegistersThatFailed) {
     EXPECT_EQ(o.written, c.outcome.written);
     EXPECT_EQ(o.failed, c.outcome.failed);
     EXPECT_EQ(o.firstFailed, c.outcome.firstFailed);
+    EXPECT_EQ(o.failedIds, c.outcome.failedIds);
     EXPECT_EQ(Frames().size(), c.frames);
     EXPECT_EQ(ops.LastResult(), OpResult::Failed);
-    const std::string summary = "Load All: " + std::to_string(o.written) + " written, " +
-                                std::to_string(o.failed) + " failed, first failed: " +
-                                o.firstFailed + "\r\n";
     if (c.trouble.empty()) {
-      EXPECT_TRUE(panel.Log().ends_with(summary)) << panel.Log();
+      EXPECT_TRUE(panel.Log().ends_with(c.summary + "\r\n")) << panel.Log();
+      EXPECT_EQ(panel.Status(), c.status);
     } else {
-      EXPECT_TRUE(panel.Log().ends_with(summary + c.trouble + "\r\n")) << panel.Log();
+      EXPECT_TRUE(panel.Log().ends_with(c.summary + "\r\n" + c.trouble + "\r\n")) << panel.Log();
       EXPECT_EQ(panel.Status(), c.trouble);
     }
   }

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ops/verify.h"
+
+#include "model/text.h"
+#include "ops/operations.h"
+
+namespace rfreg {
+namespace {
+
+int OwnWidth(const FieldDesc& f) {
+  int width = 0;
+  for (const BitRun& run : f.runs) width += run.Own() ? run.Width() : 0;
+  return width;
+}
+
+bool AllOwn(const FieldDesc& f) {
+  for (const BitRun& run : f.runs) {
+    if (!run.Own()) return false;
+  }
+  return true;
+}
+
+std::string Hex(int64_t value, int width) {
+  const int64_t mask = (int64_t{1} << (4 * width)) - 1;
+  return "0x" + HexValueText(value & mask, width).value_or("");
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::vector<RegisterMismatch> ImageChipMismatches(const RegisterImage& image, const ChipState& chip,
+                                                  std::span<const RegisterDesc* const> rows) {
+  std::vector<RegisterMismatch> out;
+  for (const RegisterDesc* r : rows) {
+    if (r->bytes.count > 0) continue;
+    const ChipRow& row = chip.Row(*r);
+    const int64_t cell = RegisterCell(image, *r);
+    std::vector<FieldDifference> fields = ChipDifferences(*r, cell, row);
+    if (!fields.empty()) out.push_back({r, cell, row.value, std::move(fields)});
+  }
+  return out;
+}
+
+std::string FieldTag(const FieldDesc& f) {
+  std::string tag = FieldShortName(f);
+  // The bits in brackets belong to the name, as the read-back decode prints it.
+  if (f.label.size() > tag.size() && f.label[tag.size()] == '[') {
+    const size_t close = f.label.find(']', tag.size());
+    if (close != std::string::npos) tag = f.label.substr(0, close + 1);
+  }
+  return tag;
+}
+
+std::string DecodedField(const FieldDesc& f, int64_t bits) {
+  std::string digits = dec2bin(bits);
+  const auto width = static_cast<size_t>(OwnWidth(f));
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  std::string out = std::to_string(bits) + " [" + digits + "]";
+  if (f.kind == FieldKind::Combo && AllOwn(f) && bits >= 0 &&
+      bits < static_cast<int64_t>(f.options.size())) {
+    out += " " + f.options[static_cast<size_t>(bits)];
+  }
+  return out;
+}
+
+std::vector<std::string> VerifyLines(const VerifyOutcome& o) {
+  std::vector<std::string> lines{ReadAllSummary(o.readAll)};
+  if (!o.differing.empty()) {
+    lines.push_back(
+        "Verify: " + Plural(o.differing.size(), " register differs", " registers differ") +
+        " from the image");
+  } else {
+    // Rows not read were not compared: no word of the verdict may sound like a match.
+    lines.push_back(o.readAll.Complete() ? "Verify: no register differs from the image"
+                                         : "Verify: no difference in the registers read");
+  }
+  for (const RegisterMismatch& m : o.differing) {
+    const int digits = ValueDigits(*m.reg);
+    lines.push_back(" > " + m.reg->listCaption + ": image " + Hex(m.image, digits) + ", chip " +
+                    Hex(m.chip, digits));
+    for (const FieldDifference& d : m.fields) {
+      lines.push_back("   " + FieldTag(*d.field) + ": image " + DecodedField(*d.field, d.image) +
+                      ", chip " + DecodedField(*d.field, d.chip));
+    }
+  }
+  return lines;
+}
+
+std::string VerifyStatus(const VerifyOutcome& o) {
+  if (!o.readAll.Complete()) return ReadAllStatus(o.readAll);
+  if (o.differing.empty()) return "Verify Completed: no register differs";
+  return "Verify Fail: " + Plural(o.differing.size(), " register differs", " registers differ");
+}
+
+void Operations::DoVerify() {
+  verify_ = {};
+  DoReadAll();
+  if (result_ == OpResult::NoBoard) return;
+  verify_.readAll = readAll_;
+  verify_.differing = ImageChipMismatches(panel_.image, chip_, RowsRead(readAll_));
+  // A difference fails the operation as a failed read would: scripts go by the outcome.
+  if (!verify_.differing.empty() && result_ == OpResult::Ok) result_ = OpResult::Failed;
+  panel_.ClearLog();
+  panel_.SetStatus(VerifyStatus(verify_));
+  for (const std::string& line : VerifyLines(verify_)) panel_.AppendLog(line + "\r\n");
+}
+
+}  // namespace rfreg

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Verify against the simulated chip: a bit the chip gets wrong names exactly its
+// register and field, decoded on both sides; a chip that holds the image passes.
+#include "ops/verify.h"
+
+#include <string>
+#include <vector>
+
+#include "ops_fixture.h"
+
+namespace rfreg::testing {
+namespace {
+
+class VerifyTest : public OpsTest {
+ protected:
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    std::string_view log = panel.Log();
+    for (size_t end; (end = log.find("\r\n")) != std::string_view::npos; log.remove_prefix(end + 2))
+      lines.emplace_back(log.substr(0, end));
+    return lines;
+  }
+};
+
+TEST_F(VerifyTest, AChipLoadedWithTheImageMatches) {
+  Connect();
+  ops.LoadAll();
+  ops.Verify();
+  EXPECT_TRUE(ops.LastVerify().Matches());
+  EXPECT_EQ(ops.LastResult(), OpResult::Ok);
+  EXPECT_EQ(panel.Status(), "Verify Completed: no register differs");
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Read All: 25 read, 0 failed",
+                                                  "Verify: no register differs from the image"}));
+}
+
+// Each flip lands in a field that reads back as written; Load All writes the image,
+// the chip inverts the bit, and Verify names that register and field alone.
+TEST_F(VerifyTest, AFlippedBitNamesItsRegisterAndField) {
+  struct Case {
+    sim::BitFlip flip;
+    std::vector<std::string> lines;  // after Read All's summary
+  };
+  const std::vector<Case> cases = {
+      {{sim::BitFlip::Main, 0x00, 10},
+       {"Verify: 1 register differs from the image",
+        " > [00] System clock: image 0x0020, chip 0x0420",
+        "   SDR[6:0]: image 0 [0000000], chip 2 [0000010]"}},
+      {{sim::BitFlip::Main, 0x00, 8},
+       {"Verify: 1 register differs from the image",
+        " > [00] System clock: image 0x0020, chip 0x0120",
+        "   GRS: image 0 [0] Fcgrf X48, chip 1 [1] Fcgrf X32"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    Connect({.flips = {c.flip}});
+    ops.LoadAll();
+    ops.Verify();
+    std::vector<std::string> expected{"Read All: 25 read, 0 failed"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(LogLines(), expected);
+    EXPECT_EQ(panel.Status(), "Verify Fail: 1 register differs");
+    EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+    const VerifyOutcome& v = ops.LastVerify();
+    ASSERT_EQ(v.differing.size(), 1u);
+    EXPECT_EQ(v.differing[0].chip, board->Main(c.flip.index));
+    // The chip got the flip on the write, as its own record says.
+    bool flipped = false;
+    for (const sim::FrameRecord& r : board->Records())
+      flipped |= r.note == "(" + sim::FlipText(c.flip) + ")";
+    EXPECT_TRUE(flipped);
+  }
+}
+
+TEST_F(VerifyTest, AFieldThatDoesNotReadBackIsNotCompared) {
+  // Bit 15 of 0F is DFCD: written, never shown by a read.
+  Connect({.flips = {{sim::BitFlip::Main, 0x0F, 15}}});
+  ops.LoadAll();
+  ops.Verify();
+  EXPECT_TRUE(ops.LastVerify().Matches());
+  EXPECT_NE(board->Main(0x0F) & 0x8000,
+            RegisterCell(panel.image, *FindRegisterById("0F")) & 0x8000);
+}
+
+TEST_F(VerifyTest, AnEditAfterLoadAllDiffersInEveryFieldTheWriteTold) {
+  Connect();
+  ops.LoadAll();
+  // DFCD of 0F does not read back, but the chip state has it from Load All's write.
+  panel.SetChecked(Id("Check_Mode_15"), true);
+  SetText("Text_SDR", "5");
+  ops.Verify();
+  ASSERT_EQ(ops.LastVerify().differing.size(), 2u);
+  EXPECT_EQ(RegisterId(*ops.LastVerify().differing[0].reg), "00");
+  EXPECT_EQ(RegisterId(*ops.LastVerify().differing[1].reg), "0F");
+  EXPECT_EQ(FieldTag(*ops.LastVerify().differing[1].fields.at(0).field), "DFCD");
+}
+
+TEST_F(VerifyTest, ARowNotReadFailsVerifyAndIsNotCompared) {
+  Connect({.faults = {{sim::Fault::Nak, "RC", 1}}});
+  ops.Verify();
+  EXPECT_FALSE(ops.LastVerify().Matches());
+  EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+  EXPECT_EQ(panel.Status(), "Read All Fail: 1 of 25 registers not read");
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Read All: 24 read, 1 failed: 00",
+                                                  "Verify: no difference in the registers read"}));
+}
+
+TEST(VerifyTextTest, FieldsAreNamedAndDecodedAsTheReadBackDecodeShowsThem) {
+  const RegisterDesc& r00 = *FindRegisterById("00");
+  EXPECT_EQ(FieldTag(r00.fields[0]), "SDR[6:0]");
+  EXPECT_EQ(FieldTag(r00.fields[1]), "GRS");
+  EXPECT_EQ(DecodedField(r00.fields[0], 5), "5 [0000101]");
+  EXPECT_EQ(DecodedField(r00.fields[1], 1), "1 [1] Fcgrf X32");
+}
+
+}  // namespace
+}  // namespace rfreg::testing
