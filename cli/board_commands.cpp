@@ -106,10 +106,12 @@ void AddRowCommand(CLI::App& app, Context& ctx, const std::shared_ptr<Args>& arg
   });
 }
 
-// The --json data of the commands that read something back beside their log.
+// The --json data of the commands that bring something back beside their log: the
+// data read, or the registers Load All could not write.
 Report ReportOf(const Command& c) {
   if (c.id == CommandId::ReadId) return IdReadReport();
   if (c.id == CommandId::ReadRxFifo) return FifoReadReport();
+  if (c.id == CommandId::LoadAll) return LoadAllReport();
   return {};
 }
 
@@ -160,7 +162,11 @@ void AddBoardCommands(CLI::App& app, Context& ctx) {
         strobeAdded = true;
         break;
       case CommandKind::Plain:
-        if (c.calibrationRecord) {
+        if (c.id == CommandId::ReadAll) {
+          AddReadAllCommand(app, ctx, c);
+        } else if (c.id == CommandId::Verify) {
+          AddVerifyCommand(app, ctx, c);
+        } else if (c.calibrationRecord) {
           AddInitRfCommand(app, ctx, c);
         } else {
           AddPlain(app, ctx, args, c);

@@ -58,22 +58,12 @@ void AddInitRfCommand(CLI::App& app, Context& ctx, const Command& command) {
   AddBoardOptions(*cmd, args->board, command.readsSettings);
   const auto run = [row = &command](Operations& ops) { ops.Run(*row); };
   cmd->callback([&ctx, args, run] {
-    // One board: --json prints the run's record alone. Many boards: the record joins
-    // each board's result.
-    args->board.ownOutput = args->board.json && !args->board.each;
-    RunBoardCommand(
-        ctx, args->board, nullptr,
-        [args, run](Operations& ops) {
-          const size_t before = ops.History().Records().size();
-          run(ops);
-          if (args->board.ownOutput && ops.History().Records().size() > before) {
-            PrintRecord(ops.History().Records().back(), true);
-          }
-        },
-        [](Operations& ops) {
-          if (ops.History().Records().empty()) return nlohmann::ordered_json::object();
-          return CalibrationRecordJson(ops.History().Records().back());
-        });
+    // --json: the board's object with the run's record as its "result", on one board
+    // as on many, so that a script reads both alike.
+    RunBoardCommand(ctx, args->board, nullptr, run, [](Operations& ops) {
+      if (ops.History().Records().empty()) return nlohmann::ordered_json::object();
+      return CalibrationRecordJson(ops.History().Records().back());
+    });
   });
 }
 

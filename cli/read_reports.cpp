@@ -26,6 +26,12 @@ Report IdReadReport() {
   };
 }
 
+Report LoadAllReport() {
+  return [](Operations& ops) {
+    return nlohmann::ordered_json{{"failed", ops.LastLoadAll().failedIds}};
+  };
+}
+
 Report FifoReadReport() {
   return [](Operations& ops) {
     if (!ReadSucceeded(ops)) return nlohmann::ordered_json::object();

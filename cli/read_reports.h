@@ -14,6 +14,8 @@ namespace rfreg::cli {
 [[nodiscard]] Report RowReadReport(const RegisterDesc& r);
 // `id-read`: {"id":[84,117,...]}, as many bytes as were read (IDL), first byte first.
 [[nodiscard]] Report IdReadReport();
+// `load-all`: {"failed":["04","PA05"]}, every register whose write failed.
+[[nodiscard]] Report LoadAllReport();
 // `fifo-read`: {"fifo":[192,193,...]}, the 64 bytes of the RX FIFO.
 [[nodiscard]] Report FifoReadReport();
 

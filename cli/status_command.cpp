@@ -6,11 +6,13 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "cli/board_run.h"
 #include "cli/chip_view_commands.h"
 #include "cli/interrupt.h"
 #include "export/board_json.h"
+#include "ops/calibration.h"
 
 namespace rfreg::cli {
 namespace {
@@ -21,20 +23,40 @@ struct StatusArgs {
   int count = 0;
 };
 
-void PrintReading(const StatusReading& reading, std::chrono::steady_clock::time_point start,
-                  bool json) {
+// When a watch began, on the steady clock that times the reads and on the wall clock
+// that the user compares with other logs.
+struct WatchStart {
+  std::chrono::steady_clock::time_point steady = std::chrono::steady_clock::now();
+  std::chrono::system_clock::time_point wall = std::chrono::system_clock::now();
+};
+
+// "14:03:07.123 ": the local wall-clock time of a read.
+std::string ClockPrefix(const StatusReading& reading, const WatchStart& start) {
+  const auto wall = start.wall + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                     reading.at - start.steady);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch());
+  const auto milli = static_cast<int>((ms.count() % 1000 + 1000) % 1000);
+  std::string text = LocalTimeText(wall).substr(11) + ".";
+  if (milli < 100) text += milli < 10 ? "00" : "0";
+  return text + std::to_string(milli) + " ";
+}
+
+void PrintReading(const StatusReading& reading, const WatchStart& start, bool json, bool watch) {
   if (!json) {
+    // Watched reads carry their time; a single read stays as it always printed.
+    const std::string prefix = watch ? ClockPrefix(reading, start) : "";
     for (const StatusValue& v : reading.values) {
-      std::cout << v.registerId << " " << v.label << "=" << v.value << "\n";
+      std::cout << prefix << v.registerId << " " << v.label << "=" << v.value << "\n";
     }
     std::cout.flush();
     return;
   }
-  std::cout << StatusReadingJson(reading, start).dump() << std::endl;
+  std::cout << StatusReadingJson(reading, start.steady).dump() << std::endl;
 }
 
 void WatchStatus(Operations& ops, const StatusArgs& args) {
-  const auto start = std::chrono::steady_clock::now();
+  const WatchStart watchStart;
+  const auto start = watchStart.steady;
   const auto period = std::chrono::milliseconds(args.watchMs);
   for (int n = 1;; ++n) {
     const StatusReading reading = ops.ReadStatus();
@@ -45,7 +67,7 @@ void WatchStatus(Operations& ops, const StatusArgs& args) {
       if (args.watchMs > 0) std::cerr << "rfreg-cli: " << WatchStopText(reading) << "\n";
       return;
     }
-    PrintReading(reading, start, args.board.json);
+    PrintReading(reading, watchStart, args.board.json, args.watchMs > 0);
     if (args.watchMs <= 0 || n == args.count) return;
     if (!args.board.json) std::cout << "\n";
     // Reads keep their schedule however long each one takes.

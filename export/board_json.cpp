@@ -18,22 +18,28 @@ nlohmann::ordered_json StatusReadingJson(const StatusReading& reading,
   return {{"time_ms", ms}, {"registers", registers}};
 }
 
-nlohmann::ordered_json RowReadJson(Operations& ops, const RegisterDesc& r) {
+nlohmann::ordered_json RowReadJson(const RegisterDesc& r, int32_t word,
+                                   std::span<const uint8_t> bytes) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  const BoardProtocol& proto = ops.protocol();
   out["register"] = RegisterId(r);
   if (r.bytes.readAsBytes) {
-    nlohmann::ordered_json bytes = nlohmann::ordered_json::array();
-    for (int k = 0; k < r.bytes.count; ++k) bytes.push_back(proto.ByteRegs[static_cast<size_t>(k)]);
-    out["bytes"] = std::move(bytes);
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (uint8_t b : bytes) array.push_back(b);
+    out["bytes"] = std::move(array);
     return out;
   }
-  const int32_t value = proto.RegReadValue & 0xFFFF;
+  const int32_t value = word & 0xFFFF;
   out["value"] = value;
   nlohmann::ordered_json fields = nlohmann::ordered_json::object();
   for (const StatusField& f : r.status) fields[f.label] = FieldValue(f, value);
   out["fields"] = std::move(fields);
   return out;
+}
+
+nlohmann::ordered_json RowReadJson(Operations& ops, const RegisterDesc& r) {
+  const BoardProtocol& proto = ops.protocol();
+  return RowReadJson(r, proto.RegReadValue,
+                     std::span(proto.ByteRegs).first(static_cast<size_t>(r.bytes.count)));
 }
 
 nlohmann::ordered_json IdReadJson(Operations& ops) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <span>
 #include <nlohmann/json.hpp>
 
 #include "model/fields.h"
@@ -23,6 +25,9 @@ nlohmann::ordered_json StatusReadingJson(const StatusReading& reading,
 // the fields by the read-back decode the log shows; a page read as bytes gives "bytes"
 // instead of "value" and "fields".
 nlohmann::ordered_json RowReadJson(Operations& ops, const RegisterDesc& r);
+// The same from a word (or a byte page's bytes) read back, as Read All keeps them.
+nlohmann::ordered_json RowReadJson(const RegisterDesc& r, int32_t word,
+                                   std::span<const uint8_t> bytes);
 // An ID code read that succeeded: {"id":[84,117,...]}, as many bytes as IDL asked for.
 nlohmann::ordered_json IdReadJson(Operations& ops);
 // An RX FIFO read that succeeded: {"fifo":[192,193,...]}, its 64 bytes.

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli's status, init-rf --json and sweep against rfreg-sim on a pty.
+#include <nlohmann/json.hpp>
+#include <regex>
+
 #include "e2e_harness.h"
 
 namespace rfreg::testing {
@@ -23,9 +26,22 @@ TEST(ChipViewCli, StatusJsonAfterInitRf) {
   ASSERT_TRUE(board.Ready());
   const CliRun init = board.Cli({"init-rf", "--json"});
   EXPECT_EQ(init.code, 0) << init.err;
-  EXPECT_EQ(init.out,
-            "{\"rf_mhz\":433.2,\"fb\":8,\"fbcf\":0,\"vcb\":9,\"vccf\":0,\"vb\":[1],\"vbcf\":0,"
-            "\"rlm\":60,\"rhm\":140,\"ok\":true}\n");
+  // The record is the board object's "result", as with --each.
+  const std::string record =
+      "{\"rf_mhz\":433.2,\"fb\":8,\"fbcf\":0,\"vcb\":9,\"vccf\":0,\"vb\":[1],\"vbcf\":0,"
+      "\"rlm\":60,\"rhm\":140,\"ok\":true}";
+  EXPECT_TRUE(init.out.ends_with(",\"result\":" + record + "}\n")) << init.out;
+  const CliRun each = RunCli({"init-rf", "--json", "--each", "--port", board.Link()});
+  EXPECT_EQ(each.code, 0) << each.err;
+  const nlohmann::json alone = nlohmann::json::parse(init.out);
+  const nlohmann::json many = nlohmann::json::parse(each.out);
+  std::vector<std::string> aloneKeys, manyKeys;
+  for (const auto& [key, value] : alone.items()) aloneKeys.push_back(key);
+  for (const auto& [key, value] : many.items()) manyKeys.push_back(key);
+  EXPECT_EQ(aloneKeys, (std::vector<std::string>{"log", "ok", "port", "result", "status"}));
+  EXPECT_EQ(manyKeys, aloneKeys);
+  EXPECT_EQ(many.at("result"), nlohmann::json::parse(record));
+  EXPECT_EQ(alone.at("port"), board.Link());
   const CliRun status = board.Cli({"status", "--json"});
   EXPECT_EQ(status.code, 0) << status.err;
   EXPECT_EQ(
@@ -74,6 +90,30 @@ TEST(ChipViewCli, WatchPrintsOneJsonLinePerReadOnTheLiveBoard) {
   ASSERT_EQ(lines.size(), 3u);
   for (const std::string& line : lines) EXPECT_EQ(line.substr(0, 11), "{\"time_ms\":") << line;
   EXPECT_EQ(lines[0].substr(0, 13), "{\"time_ms\":0,");
+}
+
+// Watched text lines start with the wall-clock time of their read; the lines of one
+// read share it.
+TEST(ChipViewCli, WatchTextLinesCarryTheTimeOfTheirRead) {
+  SimBoard board;
+  ASSERT_TRUE(board.Ready());
+  const CliRun run = board.Cli({"status", "--watch", "10", "--count", "2"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const auto lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 141u);  // two reads of 70 lines and the empty line between
+  EXPECT_EQ(lines[70], "");
+  const std::regex timed(
+      R"(^([0-2][0-9]:[0-5][0-9]:[0-5][0-9]\.[0-9]{3}) ([0-9A-F]{2}|P[AB][0-9A-F]{2}) \S+=[0-9]+$)");
+  std::vector<std::string> times;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 70) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, timed)) << lines[i];
+    if (i == 0 || i == 71) times.push_back(m[1]);
+    EXPECT_EQ(m[1], times.back()) << lines[i];
+  }
+  EXPECT_EQ(lines[0].substr(12), " 00 CSC[2:0]=0");
+  EXPECT_EQ(lines[71].substr(12), " 00 CSC[2:0]=0");
 }
 
 TEST(ChipViewCli, FailedReadEndsWithExitOne) {

@@ -112,8 +112,8 @@ TEST(InterruptCli, StatusWatchStopsWithTheReadingsPrinted) {
   const CliRun run = cli.Finish();
   EXPECT_EQ(run.code, 130);
   EXPECT_TRUE(run.err.ends_with("\nrfreg-cli: interrupted\n")) << run.err;
-  // Whole readings only, the first one at least.
-  EXPECT_TRUE(run.out.starts_with("00 CSC[2:0]=")) << run.out;
+  // Whole readings only, the first one at least, each line behind its read's time.
+  EXPECT_EQ(run.out.substr(12, 13), " 00 CSC[2:0]=") << run.out;
   EXPECT_TRUE(run.out.ends_with("\n")) << run.out;
 }
 

@@ -1,0 +1,88 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Writes the COMMANDS section of rfreg-cli's manual page for help2man (--include):
+# each subcommand's usage and options, from its own --help, so that the page never
+# lists options the program does not have.
+# cmake -DCLI=rfreg-cli -DOUTPUT=FILE -P cli_manual.cmake
+
+# Text as roff: backslashes and hyphens escaped, a leading dot or quote made harmless.
+function(roff text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  if(text MATCHES "^[.']")
+    set(text "\\&${text}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Help text as a list of lines. Semicolons and brackets would split or join list
+# items, so they travel as placeholders until the page is written.
+function(help_lines out)
+  execute_process(COMMAND ${CLI} ${ARGN} --help OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${CLI} ${ARGN} --help failed")
+  endif()
+  string(REPLACE ";" "@SEMI@" text "${text}")
+  string(REPLACE "[" "@OPEN@" text "${text}")
+  string(REPLACE "]" "@CLOSE@" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+help_lines(top)
+set(commands)
+set(in_list FALSE)
+foreach(line IN LISTS top)
+  if(line STREQUAL "Subcommands:")
+    set(in_list TRUE)
+  elseif(in_list AND line MATCHES "^  ([a-z][a-z0-9-]*) ")
+    list(APPEND commands "${CMAKE_MATCH_1}")
+  elseif(in_list AND line STREQUAL "")
+    set(in_list FALSE)
+  endif()
+endforeach()
+
+set(page "[COMMANDS]\n")
+string(APPEND page "Each command takes the options below; \\fBrfreg\\-cli \\fICOMMAND\\fR \\-\\-help\n")
+string(APPEND page "prints them too.\n")
+foreach(command IN LISTS commands)
+  help_lines(lines ${command})
+  string(APPEND page ".SS ${command}\n.PP\n")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^Free software" OR line MATCHES "^  -h,--help ")
+      continue()
+    elseif(line MATCHES "^Usage: [^ ]* (.*)$")
+      roff("rfreg-cli ${CMAKE_MATCH_1}" usage)
+      string(APPEND page ".PP\n\\fBUsage:\\fR ${usage}\n")
+    elseif(line MATCHES "^[A-Z][a-z]+:$")
+      string(APPEND page ".PP\n\\fI${line}\\fR\n")
+    elseif(line MATCHES "^  [^ ]")
+      # "  --port TEXT ...    what it does": the option, then its text after two blanks.
+      string(SUBSTRING "${line}" 2 -1 entry)
+      string(FIND "${entry}" "  " gap)
+      if(gap EQUAL -1)
+        set(name "${entry}")
+        set(what "")
+      else()
+        string(SUBSTRING "${entry}" 0 ${gap} name)
+        string(SUBSTRING "${entry}" ${gap} -1 what)
+        string(STRIP "${what}" what)
+      endif()
+      roff("${name}" name)
+      roff("${what}" what)
+      string(APPEND page ".TP\n\\fB${name}\\fR\n${what}\n")
+    elseif(line MATCHES "^ +([^ ].*)$")
+      # A text that goes on over more lines.
+      roff("${CMAKE_MATCH_1}" more)
+      string(APPEND page "${more}\n")
+    elseif(NOT line STREQUAL "")
+      # The command's description, before its usage line.
+      roff("${line}" text)
+      string(APPEND page "${text}\n")
+    endif()
+  endforeach()
+endforeach()
+
+string(REPLACE "@SEMI@" ";" page "${page}")
+string(REPLACE "@OPEN@" "[" page "${page}")
+string(REPLACE "@CLOSE@" "]" page "${page}")
+file(WRITE "${OUTPUT}" "${page}")
