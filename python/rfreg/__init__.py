@@ -78,7 +78,7 @@ def _table(header, rows):
 
 
 class CalibrationRecord(dict):
-    """The results of one Init. RF run, with the keys of rfreg-cli init-rf --json:
+    """The results of one Init. RF run, with the keys of rfreg-cli init-rf --json result:
     rf_mhz, fb, fbcf, vcb, vccf, vb (a list), vbcf, rlm, rhm, ok."""
 
     def _repr_html_(self):

@@ -75,7 +75,7 @@ def test_init_rf_returns_the_record_of_init_rf_json(sim, tmp_path):
         record = b.init_rf(s)
     assert isinstance(record, rfreg.CalibrationRecord)
     assert record == cli_json("init-rf", "--port", cli_sim.path, "--config",
-                              str(tmp_path / "s.cfg"), "--json")
+                              str(tmp_path / "s.cfg"), "--json")["result"]
     assert record["rf_mhz"] == 490 and record["ok"] is True and len(record["vb"]) == 3
     assert py_sim.frames() == cli_sim.frames()
     assert "<td>490.0</td><td>8</td>" in record._repr_html_()
