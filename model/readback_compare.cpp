@@ -31,6 +31,12 @@ bool ReadsBackAsWritten(const RegisterDesc& r, const FieldDesc& f) {
   });
 }
 
+bool ReadTellsEveryField(const RegisterDesc& r) {
+  return std::all_of(r.fields.begin(), r.fields.end(), [&](const FieldDesc& f) {
+    return OwnRuns(f).empty() || ReadsBackAsWritten(r, f);
+  });
+}
+
 std::vector<FieldDifference> DifferingFields(const RegisterDesc& r, int64_t image, int64_t chip,
                                              ChipKnowledge knowledge) {
   std::vector<FieldDifference> out;

@@ -28,6 +28,10 @@ struct FieldDifference {
 // at the same bits of the row (register 00's SDR and GRC).
 bool ReadsBackAsWritten(const RegisterDesc& r, const FieldDesc& f);
 
+// True when a read of `r` tells every field with bits of its own in the row, so that a
+// value read back says all the chip holds there.
+bool ReadTellsEveryField(const RegisterDesc& r);
+
 // The fields of `r` that differ between `image` and `chip`, in the row's field order.
 // A field with bits in other registers is compared over its bits in this row only.
 std::vector<FieldDifference> DifferingFields(const RegisterDesc& r, int64_t image, int64_t chip,

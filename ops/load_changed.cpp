@@ -11,6 +11,8 @@ bool StepChanged(std::span<const PlannedWrite> step, const ChipState& chip) {
   if (!row.known) return true;
   if (own.kind == WriteKind::Bytes) return !std::ranges::equal(row.bytes, own.bytes);
   if (own.kind != WriteKind::Word) return true;
+  // A read tells only the fields that read back; the others may hold anything.
+  if (row.knowledge == ChipKnowledge::ReadBack && !ReadTellsEveryField(*own.reg)) return true;
   return !ChipDifferences(*own.reg, own.value, row).empty();
 }
 

@@ -11,8 +11,9 @@
 
 namespace rfreg {
 
-// True when the step's row is unknown on the chip, or the chip's value differs from
-// the step's in a field it tells (a byte-string page: in any byte). The ID code is
+// True when the step's row is unknown on the chip, known only from a read that does
+// not tell all its fields, or the chip's value differs from the step's in a field it
+// tells (a byte-string page: in any byte). The ID code is
 // not kept in the chip state and always goes.
 bool StepChanged(std::span<const PlannedWrite> step, const ChipState& chip);
 

@@ -12,7 +12,20 @@
 namespace rfreg::testing {
 namespace {
 
-class LoadChangedTest : public OpsTest {};
+class LoadChangedTest : public OpsTest {
+ protected:
+  // The registers of the steps "Load changed only" keeps of the image's plan, in order.
+  std::vector<std::string> ChangedRows() {
+    const std::vector<PlannedWrite> plan = PlanLoadAll(SettingsOf(panel, {}));
+    const std::vector<PlannedWrite> changed = PlanChangedOnly(plan, ops.Chip());
+    std::vector<std::string> rows;
+    for (const auto step : PlanSteps(changed)) {
+      const RegisterDesc* reg = step.back().reg;
+      rows.push_back(reg == nullptr || RegisterId(*reg).empty() ? "ID" : RegisterId(*reg));
+    }
+    return rows;
+  }
+};
 
 TEST_F(LoadChangedTest, WithNothingKnownEveryRowGoes) {
   Connect();
@@ -45,21 +58,25 @@ TEST_F(LoadChangedTest, AfterLoadAllOnlyTheEditedRowsGo) {
   EXPECT_EQ(Frames(), Cr({"$WC070000", "$WI00000000"}));
 }
 
-TEST_F(LoadChangedTest, ARowReadBackDifferentGoesAndOneReadTheSameDoesNot) {
+TEST_F(LoadChangedTest, ARowKnownOnlyFromAReadGoesWhateverItsReadBackFieldsShow) {
   Connect();
-  // The chip's register 00 and 0F as read, against an image that differs in a field
-  // that reads back (SDR) and in one that does not (0F's DFCD).
+  // 0F as read, never written: its read shows none of DFCD's bits, so the chip may
+  // hold anything there, even with the image as it started.
+  ops.ReadRow(Group::Main, 0x0F);
+  const std::vector<std::string> rows = ChangedRows();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "0F"), 1);
+}
+
+TEST_F(LoadChangedTest, AfterLoadAllAReadKeepsWhatTheWriteToldAndShowsWhatDiffers) {
+  Connect();
+  ops.LoadAll();
   ops.ReadRow(Group::Main, 0x00);
   ops.ReadRow(Group::Main, 0x0F);
+  EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"07", "ID"}));
+  // An edit in a field that reads back (SDR) and in one that does not (0F's DFCD).
   SetText("Text_SDR", "5");
   panel.SetChecked(Id("Check_Mode_15"), true);
-  const std::vector<PlannedWrite> plan = PlanLoadAll(SettingsOf(panel, {}));
-  const std::vector<PlannedWrite> changed = PlanChangedOnly(plan, ops.Chip());
-  std::vector<std::string> rows;
-  for (const auto step : PlanSteps(changed)) rows.push_back(RegisterId(*step.front().reg));
-  EXPECT_EQ(rows.front(), "00");
-  EXPECT_EQ(std::count(rows.begin(), rows.end(), "0F"), 0);
-  EXPECT_EQ(rows.size(), PlanSteps(plan).size() - 1);
+  EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"00", "07", "0F", "ID"}));
 }
 
 TEST_F(LoadChangedTest, AFailedWriteGoesAgain) {
