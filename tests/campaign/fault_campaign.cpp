@@ -5,6 +5,8 @@
 // - no operation reports success for a write the chip did not get, and no register
 //   of the chip takes a value that is not its own in the settings;
 // - no read reports a value the chip did not send for that register;
+// - what rfreg believes the chip holds (the chip state) is what the chip holds, in every
+//   field it believes it knows, and a Verify that finds no difference is right;
 // - the settings change only as the operation is meant to change them;
 // - no operation runs past its bound.
 // `fault_campaign` runs the fixed seeds below; `fault_campaign --seeds N [--first S]`
@@ -306,10 +308,10 @@ class Campaign {
     const auto& records = board_->Records();
     for (size_t i = before.records; i < records.size(); ++i) {
       const sim::FrameRecord& record = records[i];
+      // A reply sent in pieces (a split) counts whole; a repeated one once.
       std::string reply;
-      if (!record.replies.empty()) {
-        reply.assign(record.replies.front().bytes.begin(), record.replies.front().bytes.end());
-      }
+      for (const auto& piece : record.replies) reply.append(piece.bytes.begin(), piece.bytes.end());
+      if (const size_t end = reply.find('\r'); end != std::string::npos) reply.resize(end + 1);
       const std::string& f = record.frame;
       if (f.size() == 10 && f.starts_with("$WC07") && reply == "$\x06\r") {
         select = static_cast<int32_t>(std::stoul(f.substr(5, 4), nullptr, 16));
@@ -379,8 +381,69 @@ class Campaign {
     return s.str();
   }
 
+  // Every row the chip state knows holds on the chip what the state says, in each field
+  // it tells: "Load changed only" skips such rows, and Verify compares with them.
+  void CheckChipState(const std::string& name) {
+    for (const RegisterDesc& r : RegisterTable()) {
+      if (!IsWord(r)) continue;
+      const ChipRow& row = ops_.Chip().Row(r);
+      if (!ChipDifferences(r, Word(Chip(r)), row).empty()) {
+        Broken(name, "the chip state has " + Hex(static_cast<int32_t>(row.value)) + " for " +
+                         RegisterId(r) + ", but the chip holds " + Hex(Chip(r)));
+      }
+    }
+  }
+
+  // Every word register of Load All's plan holds the settings' value on the chip.
+  void CheckAllLoaded(const std::string& name) {
+    for (const RegisterDesc* r : LoadAllOrder()) {
+      // The chip keeps the page select of the last page written.
+      if (r->group == Group::Main && r->number == PageSelect()) continue;
+      if (IsWord(*r) && Word(Chip(*r)) != Word(RegisterCell(panel_.image, *r))) {
+        Broken(name, "reported done, but the chip holds " + Hex(Chip(*r)) + " in " +
+                         RegisterId(*r) + " instead of " + Hex(RegisterCell(panel_.image, *r)));
+      }
+    }
+  }
+
+  void LoadChangedOnly() {
+    const std::string name = "Load changed only";
+    const Before before = Take();
+    Timed(name, [&] { ops_.LoadChanged(); });
+    CheckLanded(name, before);
+    CheckSettingsKept(name, before);
+    if (ops_.LastResult() == OpResult::Ok) CheckAllLoaded(name);
+  }
+
+  void VerifyChip() {
+    const std::string name = "Verify";
+    const Before before = Take();
+    Timed(name, [&] { ops_.Verify(); });
+    CheckLanded(name, before);
+    CheckSettingsKept(name, before);
+    const VerifyOutcome& outcome = ops_.LastVerify();
+    for (const RowReading& reading : outcome.readAll.read) {
+      if (!IsWord(*reading.reg)) continue;
+      const std::vector<int32_t> sent = SentFor(*reading.reg, before);
+      if (std::find(sent.begin(), sent.end(), reading.word) == sent.end()) {
+        Broken(name, "read " + RegisterId(*reading.reg) + " as " + Hex(reading.word) +
+                         ", which the chip never sent for it (it sent " + List(sent) + ")");
+      }
+    }
+    if (!outcome.Matches()) return;
+    for (const RegisterDesc* r : ReadAllRows()) {
+      if (!IsWord(*r)) continue;
+      const int32_t image = RegisterCell(panel_.image, *r);
+      if (!DifferingFields(*r, image, Word(Chip(*r)), ops_.Chip().Row(*r).knowledge).empty()) {
+        Broken(name, "found no difference, but the chip holds " + Hex(Chip(*r)) + " in " +
+                         RegisterId(*r) + " against the settings' " + Hex(image));
+      }
+    }
+  }
+
   template <class Fn>
   void Timed(const std::string& name, Fn&& fn) {
+    operation_ = name;
     const auto start = Clock::now();
     fn();
     if (Clock::now() - start > kOperationBound) Broken(name, "ran past its bound");
@@ -434,6 +497,13 @@ class Campaign {
                            ")");
         }
       }
+    } else if (kind < 67 && step_ % 4 == 2) {
+      // Chosen by the step, not drawn, so that each seed draws what it drew before.
+      for (int i = 0; i < 10; ++i) EditRandomly(*PickOf(writable));
+      LoadChangedOnly();
+    } else if (kind < 67 && step_ % 4 == 3) {
+      for (int i = 0; i < 10; ++i) EditRandomly(*PickOf(writable));
+      VerifyChip();
     } else if (kind < 67) {
       for (int i = 0; i < 10; ++i) EditRandomly(*PickOf(writable));
       const Before before = Take();
@@ -512,11 +582,16 @@ class Campaign {
       CheckLanded("status", before);
       CheckSettingsKept("status", before, kPageASelect | kPageBSelect);
     }
+    CheckChipState(operation_);
     // A board that was lost is looked for again, as the user would.
-    if (!ops_.link().DeviceFound) Scan();
+    if (!ops_.link().DeviceFound) {
+      Scan();
+      CheckChipState("Auto Scan after " + operation_);
+    }
   }
 
   int seed_;
+  std::string operation_;  // the last operation run
   std::mt19937 random_;
   std::string faults_;
   std::unique_ptr<sim::Board> board_;
@@ -534,9 +609,9 @@ void RunSeeds(const std::vector<int>& seeds) {
     Campaign campaign(seed);
     for (const std::string& line : campaign.Run(counts)) ADD_FAILURE() << line;
   }
-  std::cout << "fault campaign: " << seeds.size() << " seeds, "
-            << counts.operations << " operations, " << counts.faults << " faults injected, "
-            << counts.failures << " operations reported a failure\n";
+  std::cout << "fault campaign: " << seeds.size() << " seeds, " << counts.operations
+            << " operations, " << counts.faults << " faults injected, " << counts.failures
+            << " operations reported a failure\n";
 }
 
 TEST(FaultCampaign, Seeds) {
