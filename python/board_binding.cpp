@@ -17,17 +17,7 @@ namespace {
 // A register by its id ("0E", "PA03") or main address (0x0E), as `rfreg-cli read`
 // and `write` take it; ValueError for a row with "----" in that list.
 const RegisterDesc& ListRow(const py::handle& key, bool write) {
-  const RegisterDesc* r = nullptr;
-  if (py::isinstance<py::int_>(key)) {
-    const int address = key.cast<int>();
-    if (address >= 0 && address <= 0x0F) r = FindRegister(Group::Main, address);
-  } else if (py::isinstance<py::str>(key)) {
-    r = FindRegisterById(key.cast<std::string>());
-  }
-  if (r == nullptr) {
-    throw py::key_error("unknown register " + py::repr(key).cast<std::string>() +
-                        " (00..0F, PA00..PA0F, PB00..PB14)");
-  }
+  const RegisterDesc* r = &RegisterByKey(key);
   if (!(write ? r->writable : r->readable)) {
     const std::string list = write ? "write" : "read";
     throw py::value_error("register " + RegisterId(*r) + " cannot be " +

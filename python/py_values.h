@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "model/fields.h"
+
 namespace rfreg::python {
 
 pybind11::object ToPython(const nlohmann::ordered_json& value);
@@ -31,6 +33,10 @@ struct BoardFailure {
   std::string log;
   nlohmann::ordered_json summary;  // what the command did before it failed; null when nothing
 };
+
+// A register by its id ("0E", "PA03") or main address (0x0E), as rfreg-cli takes it;
+// KeyError for anything else.
+const RegisterDesc& RegisterByKey(const pybind11::handle& key);
 
 [[noreturn]] void RaiseBoardError(const BoardFailure& failure);
 [[noreturn]] void RaiseFileError(const std::string& message);

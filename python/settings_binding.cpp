@@ -79,17 +79,7 @@ double Frequency(const Document& settings, const char* box) {
 }
 
 const RegisterDesc& RegisterNamed(const py::handle& key) {
-  const RegisterDesc* r = nullptr;
-  if (py::isinstance<py::int_>(key)) {
-    const int address = key.cast<int>();
-    if (address >= 0 && address <= 0x0F) r = FindRegister(Group::Main, address);
-  } else if (py::isinstance<py::str>(key)) {
-    r = FindRegisterById(key.cast<std::string>());
-  }
-  if (r == nullptr) {
-    throw py::key_error("unknown register " + py::repr(key).cast<std::string>() +
-                        " (0x00-0x0F, or \"00\"-\"0F\", \"PA00\"-\"PA0F\", \"PB00\"-\"PB14\")");
-  }
+  const RegisterDesc* r = &RegisterByKey(key);
   if (!HoldsValue(*r)) {
     throw py::key_error("register " + RegisterId(*r) +
                         " holds no value of its own (a page window, or bytes kept in boxes)");
