@@ -28,6 +28,7 @@
 #include <algorithm>
 
 #include "model/fields.h"
+#include "model/register_typing.h"
 #include "ops/chip_column.h"
 #include "ops/file_menu.h"
 #include "ops/load_all_plan.h"
@@ -46,6 +47,7 @@
 #include "ui/recent_files.h"
 #include "ui/register_frames.h"
 #include "ui/register_lists.h"
+#include "ui/register_value_dialog.h"
 #include "ui/settings_exchange.h"
 #include "ui/verify_dialog.h"
 
@@ -166,6 +168,12 @@ void MainWindow::BuildMenus() {
     search_->setFocus(Qt::ShortcutFocusReason);
     search_->selectAll();
   });
+  QAction* typeValue = AddAction("mEdit", "Type register &value...", "mTypeValue",
+                                 {QKeySequence(Qt::Key_F2)}, [this] {
+                                   const Selection& sel = panel_.Sel();
+                                   const int group = sel.listTab;
+                                   TypeValue(group, sel.selectedRow[static_cast<size_t>(group)]);
+                                 });
   AddAction("mHelp", "&About", "mAbout", {}, [this] { ShowAbout(); });
   AddPortCheck(*this);
 
@@ -173,7 +181,8 @@ void MainWindow::BuildMenus() {
                    {findChild<QAction*>("mSave"), Request::Save},
                    {findChild<QAction*>("mSaveas"), Request::Save},
                    {recent_->menuAction(), Request::Open},
-                   {findChild<QAction*>("mExit"), Request::Exit}};
+                   {findChild<QAction*>("mExit"), Request::Exit},
+                   {typeValue, Request::FieldEdit}};
   FillRecentMenu();
   BuildChipMenu();
 }
@@ -245,6 +254,24 @@ void MainWindow::ScheduleChipColumn() {
   QTimer::singleShot(0, this, [this] {
     if (chipRefreshPending_) RefreshChipColumn();
   });
+}
+
+void MainWindow::TypeValue(int group, int row) {
+  if (!ops_->Gate().Allows(Request::FieldEdit)) return;
+  const RegisterDesc* r = FindRegister(static_cast<Group>(group), row);
+  if (r == nullptr) return;
+  if (TypedDigits(*r) == 0) {
+    MessageBox(ParseTypedValue(*r, {}).error, "Type register value", MsgIcon::Warning,
+               MsgButtons::Ok);
+    return;
+  }
+  RegisterValueDialog dialog(panel_, *r, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const TypedValue typed = dialog.Value();
+  // Whatever was being typed into a box is a step of its own; the value is the next.
+  history_.Commit();
+  static_cast<void>(
+      ops_->UserEdit([&](Panel& p) { history_.Edit(-1, [&] { ApplyTypedValue(p, *r, typed); }); }));
 }
 
 QMenu* MainWindow::Menu(const QString& objectName) const {
@@ -369,6 +396,7 @@ QWidget* MainWindow::BuildCentral() {
   connect(lists_, &RegisterLists::readClicked, this, [this](int group, int row) {
     if (ops_->Gate().Allows(Request::ListClick)) ops_->ReadRow(static_cast<Group>(group), row);
   });
+  connect(lists_, &RegisterLists::typeValueRequested, this, &MainWindow::TypeValue);
 
   // Two columns: the lists over the log on the left, the frames over the commands on
   // the right. Extra height goes to the log and the frames, extra width to the frames.
@@ -682,6 +710,7 @@ void MainWindow::RenderGate() {
   recent_->setEnabled(!recent_->isEmpty() && gate.Allows(Request::Open));
   // Load All and Init. RF put registers back at their end: no field edits meanwhile.
   const bool edits = gate.Allows(Request::FieldEdit);
+  lists_->SetEditEnabled(edits);
   undo_->setEnabled(edits && history_.CanUndo());
   redo_->setEnabled(edits && history_.CanRedo());
   frames_->setEnabled(edits);

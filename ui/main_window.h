@@ -88,6 +88,9 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   // Chip > Chip column: shows or hides the chip column beside the register lists, and
   // remembers the choice.
   void ShowChipColumn(bool shown);
+  // Row `row` of list `group`: the dialog that takes its value in hex, then the value
+  // into the fields as one undo step.
+  void TypeValue(int group, int row);
 
   // PanelObserver
   void ControlChanged(int id) override;

@@ -2,16 +2,19 @@
 #include "ui/register_lists.h"
 
 #include <QAbstractListModel>
+#include <QAction>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/register_typing.h"
 #include "ui/qt_text.h"
 
 namespace rfreg::ui {
@@ -279,6 +282,9 @@ QWidget* RegisterLists::BuildTab(int group) {
   connect(list1->selectionModel(), &QItemSelectionModel::currentChanged, this, select);
   // A click on the selected row selects it again (the page rows switch tabs each time).
   connect(list1, &QListView::clicked, this, select);
+  list1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list1, &QWidget::customContextMenuRequested, this,
+          [this, group](const QPoint& at) { ShowRowMenu(group, at); });
   connect(views_[kWrite][group], &QListView::clicked, this,
           [this, group](const QModelIndex& index) { Q_EMIT writeClicked(group, index.row()); });
   connect(views_[kRead][group], &QListView::clicked, this,
@@ -325,6 +331,20 @@ void RegisterLists::SelectionChanged() {
     SelectRow(views_[kRead][gi], sel.markedReadRow[g]);
   }
   syncing_ = false;
+}
+
+void RegisterLists::ShowRowMenu(int group, const QPoint& at) {
+  QListView* list1 = views_[kRegister][group];
+  const QModelIndex index = list1->indexAt(at);
+  if (!index.isValid()) return;
+  const int row = index.row();
+  const RegisterDesc* r = FindRegister(static_cast<Group>(group), row);
+  QMenu menu(this);
+  menu.setObjectName("mListRow");
+  QAction* type = menu.addAction("&Type value...");
+  type->setObjectName("mTypeValueRow");
+  type->setEnabled(editEnabled_ && r != nullptr && TypedDigits(*r) > 0);
+  if (menu.exec(list1->viewport()->mapToGlobal(at)) == type) Q_EMIT typeValueRequested(group, row);
 }
 
 void RegisterLists::ShowChipColumn(bool shown) {

@@ -30,6 +30,9 @@ class RegisterLists : public QTabWidget {
   // While a board operation runs, the Load and Read columns take no clicks.
   void SetBoardEnabled(bool enabled);
 
+  // While a board operation runs, a value cannot be typed into a row either.
+  void SetEditEnabled(bool enabled) { editEnabled_ = enabled; }
+
   // The chip column: shown or not (it widens the lists), and its cells per group.
   void ShowChipColumn(bool shown);
   bool ChipColumnShown() const { return chipShown_; }
@@ -41,10 +44,13 @@ class RegisterLists : public QTabWidget {
  Q_SIGNALS:
   void writeClicked(int group, int row);
   void readClicked(int group, int row);
+  // "Type value..." from a row's context menu.
+  void typeValueRequested(int group, int row);
 
  private:
   QWidget* BuildTab(int group);
   void SelectRow(QListView* view, int row);
+  void ShowRowMenu(int group, const QPoint& at);
 
   Panel& panel_;
   // [column][group]
@@ -54,6 +60,7 @@ class RegisterLists : public QTabWidget {
   std::array<QLabel*, 3> chipHeaders_{};
   bool syncing_ = false;
   bool chipShown_ = false;
+  bool editEnabled_ = true;
 };
 
 }  // namespace rfreg::ui

@@ -250,5 +250,94 @@ TEST_F(ChipMenuTest, ReadAllReadsEveryReadRowAndCountsItsOwnSteps) {
   EXPECT_EQ(ChipText(0, 1).toStdString(), "not yet known");
 }
 
+// Answers the type-value dialog with `text` and its OK button. The button is pressed
+// once the answer has returned: a refusal opens a box of its own, to be answered too.
+DialogScript::Answer TypeAndOk(const QString& text) {
+  return [text](QDialog* dialog) {
+    dialog->findChild<QLineEdit*>("Text_TypedValue")->setText(text);
+    QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QTimer::singleShot(0, ok, &QPushButton::click);
+  };
+}
+
+TEST_F(ChipMenuTest, ATypedValueSetsItsFieldsAsOneUndoStep) {
+  Open();
+  const SettingsSnapshot before = panel.Snapshot();
+  ClickRow(1, 0, 0);
+  QString shown;
+  DialogScript dialogs;
+  dialogs.Then([&](QDialog* dialog) {
+    shown = dialog->findChild<QLineEdit*>("Text_TypedValue")->text();
+    TypeAndOk("0A27")(dialog);
+  });
+  Activate();
+  QTest::keyClick(window.get(), Qt::Key_F2);
+  ASSERT_EQ(dialogs.Seen().size(), 1u);
+  EXPECT_EQ(dialogs.Seen()[0].title.toStdString(), "Type register value");
+  EXPECT_EQ(shown.toStdString(), "0020");
+  EXPECT_EQ(Text("Text_SDR"), "5");
+  EXPECT_EQ(Text("Text_GRC"), "4");
+  EXPECT_EQ(Text("Text_CSC"), "7");
+  EXPECT_EQ(Row(1, 0, 0), "[00] System clock\t0x0A27");
+  EXPECT_TRUE(window->isWindowModified());
+
+  Action("mUndo")->trigger();
+  EXPECT_EQ(panel.Snapshot(), before);
+  EXPECT_EQ(Text("Text_SDR"), "0");
+  EXPECT_EQ(Text("Text_CSC"), "0");
+  EXPECT_EQ(Row(1, 0, 0), "[00] System clock\t0x0020");
+  EXPECT_FALSE(window->isWindowModified());
+  Action("mRedo")->trigger();
+  EXPECT_EQ(Row(1, 0, 0), "[00] System clock\t0x0A27");
+}
+
+TEST_F(ChipMenuTest, BadHexIsRefusedAndChangesNothing) {
+  Open();
+  const SettingsSnapshot before = panel.Snapshot();
+  const size_t steps = window->history().Steps();
+  ClickRow(1, 0, 0);
+  DialogScript dialogs;
+  dialogs.Then(TypeAndOk("12G4"))
+      .Then(DialogScript::Press(QMessageBox::Ok))
+      .Then(TypeAndOk("12345"))
+      .Then(DialogScript::Press(QMessageBox::Ok))
+      .Then(DialogScript::Cancel());
+  Activate();
+  QTest::keyClick(window.get(), Qt::Key_F2);
+  ASSERT_EQ(dialogs.Seen().size(), 5u);
+  EXPECT_EQ(dialogs.Seen()[1].text.toStdString(),
+            "\"12G4\" is not a hex value: [00] System clock takes up to 4 hex digits, 0-9 and A-F");
+  EXPECT_EQ(dialogs.Seen()[1].icon, QMessageBox::Warning);
+  EXPECT_EQ(dialogs.Seen()[3].text.toStdString(),
+            "\"12345\" has 5 digits: [00] System clock takes up to 4 hex digits");
+  EXPECT_EQ(panel.Snapshot(), before);
+  EXPECT_EQ(window->history().Steps(), steps);
+  EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST_F(ChipMenuTest, TheRowMenuTypesIntoThatRow) {
+  Open();
+  panel.ShowListTab(1);
+  QApplication::processEvents();
+  auto* list = Get<QListView>("List1_1");
+  const QRect rect = list->visualRect(list->model()->index(13, 0));
+  DialogScript dialogs;
+  dialogs.Then(TypeAndOk("003F"));
+  QTimer::singleShot(0, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    QAction* type = menu->findChild<QAction*>("mTypeValueRow");
+    menu->setActiveAction(type);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                          list->viewport()->mapToGlobal(rect.center()));
+  QApplication::sendEvent(list->viewport(), &event);
+  ASSERT_EQ(dialogs.Seen().size(), 1u);
+  EXPECT_EQ(panel.image.PageAReg[13], 0x003F);
+  EXPECT_EQ(Text("Text_FEP_0"), "63");
+  EXPECT_EQ(panel.Get("Combo_FIFO_14").option, 0);
+}
+
 }  // namespace
 }  // namespace rfreg::uitest
