@@ -754,8 +754,8 @@ void MainWindow::SetStepCount(int done, int total) {
     const QString caption = stepsCaption_.isEmpty() ? QStringLiteral("Load All") : stepsCaption_;
     steps_->setText(QString("%1 %2 / %3").arg(caption).arg(done).arg(total));
   }
-  // Row by row, as the operation goes.
-  RefreshChipColumn();
+  // Row by row, as the operation goes: while it waits for the board's next reply.
+  ScheduleChipColumn();
 }
 
 void MainWindow::SetFifoButtonEnabled(bool /*write*/, bool /*enabled*/) {
