@@ -140,8 +140,12 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(options.sim)) {
     sim::ServerOptions simOptions;
     simOptions.board.liveStatus = true;  // so that watching the chip's status shows movement
-    // The pictures show how Load All reports a write the board refused.
-    if (parser.isSet(options.screenshot)) simOptions.board.faults = {{sim::Fault::Nak, "WC", 16}};
+    // The pictures show how Load All reports a write the board refused, and the chip
+    // column a register the chip holds otherwise (it gets SDR's low bit wrong).
+    if (parser.isSet(options.screenshot)) {
+      simOptions.board.faults = {{sim::Fault::Nak, "WC", 16}};
+      simOptions.board.flips = {{sim::BitFlip::Main, 0x00, 9}};
+    }
     simulator = std::make_unique<sim::PtyServer>(simOptions);
     if (!simulator->Start()) {
       std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n",

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Load All, Verify and Init. RF against rfreg-sim at 57600 baud, as a ratio to the time the
 // bytes need on the wire (10 bits a byte, both directions; Init. RF adds its fixed
-// calibration delays). Prints the figures with their targets.
+// calibration delays); Load All again with the window's chip column worked out at every
+// step, and the time of one such refresh. Prints the figures with their targets.
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "document/document.h"
 #include "link/qt_serial_link.h"
+#include "ops/chip_column.h"
 #include "ops/operations.h"
 #ifdef RFREG_BENCH_MONITOR
 #include "ui/link_monitor_model.h"
@@ -75,6 +78,39 @@ bool Report(const char* name, const std::vector<Sample>& samples, double fixedDe
   return ratios[ratios.size() / 2] <= target;
 }
 
+// The chip column of all three lists, as the window works it out after each step.
+size_t ChipColumns(const rfreg::Panel& panel, rfreg::Operations& ops) {
+  const rfreg::LoadAllSettings settings = rfreg::SettingsOf(panel, ops.protocol().ByteRegs);
+  size_t cells = 0;
+  for (rfreg::Group g : {rfreg::Group::Main, rfreg::Group::PageA, rfreg::Group::PageB}) {
+    cells += rfreg::ChipColumn(g, settings, ops.Chip()).size();
+  }
+  return cells;
+}
+
+// A host that refreshes the chip column as the window does: once a step asked for it,
+// from the event loop that serves the window while the operation waits for the board.
+class ColumnHost : public rfreg::QuietHost {
+ public:
+  explicit ColumnHost(const rfreg::Panel& panel) : panel_(panel) {}
+  rfreg::Operations* ops = nullptr;
+  bool refresh = false;
+  int refreshes = 0;
+  void SetStepCount(int, int) override {
+    if (!refresh || pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, [this] {
+      pending_ = false;
+      ++refreshes;
+      if (ops != nullptr) static_cast<void>(ChipColumns(panel_, *ops));
+    });
+  }
+
+ private:
+  const rfreg::Panel& panel_;
+  bool pending_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,8 +121,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   rfreg::Document document;
-  rfreg::QuietHost host;
+  ColumnHost host(document.panel());
   rfreg::Operations ops(document.panel(), host);
+  host.ops = &ops;
   ops.AutoScan({sim.Path()}, rfreg::OpenQtSerialLink);
   if (!ops.link().DeviceFound) {
     std::fprintf(stderr, "ops_bench: no board on %s\n", sim.Path().c_str());
@@ -105,6 +142,24 @@ int main(int argc, char** argv) {
 #endif
   // The chip holds the start-up image now: Verify reads it all back and compares.
   met &= Report("Verify", Measure(ops, [&] { ops.Verify(); }), 0.0, 1.20);
+  // The window's chip column shown: worked out again after every step of Load All.
+  host.refresh = true;
+  met &= Report("Load All, chip column", Measure(ops, [&] { ops.LoadAll(); }), 0.0, 1.05);
+  host.refresh = false;
+  std::printf("chip column: %d refreshes in %d runs\n", host.refreshes, kRuns);
+  std::vector<double> refresh;
+  for (int i = 0; i < 201; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    static_cast<void>(ChipColumns(document.panel(), ops));
+    refresh.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(refresh.begin(), refresh.end());
+  // A step of Load All takes a few milliseconds on the wire; a refresh must be far less.
+  const double median = refresh[refresh.size() / 2] * 1e6;
+  std::printf("chip column refresh    median %7.1f us  target <= 500 us  %s\n", median,
+              median <= 500 ? "met" : "MISSED");
+  met &= median <= 500;
   // The RF frequency 433.2 lies outside the band: 10 + 10 + 100 ms of fixed delays.
   met &= Report("Init. RF", Measure(ops, [&] { ops.InitRF(); }), 0.120, 1.10);
   return met ? 0 : 1;

@@ -26,44 +26,44 @@ std::vector<size_t> FieldOrder(const RegisterDesc& r) {
 
 }  // namespace
 
-void UpdateReg(Panel& panel, const FileRegisters& file) {
-  const auto& table = RegisterTable();
-  for (size_t reg = 0; reg < table.size(); ++reg) {
-    const RegisterDesc& r = table[reg];
-    if (r.fields.empty()) continue;
-    const int64_t value = CellOf(r, file.FileMainReg, file.FilePageAReg, file.FilePageBReg);
-    const std::vector<int>& ids = panel.FieldControls(static_cast<int>(reg));
-    for (size_t i : FieldOrder(r)) {
-      const FieldDesc& f = r.fields[i];
-      // Btn CMD is read as exactly 24 bits, each byte masked.
-      const TopBits top = r.hook == RegHook::BtnCmd ? TopBits::Masked : TopBits::Own;
-      const int64_t v = Extract(
-          f.runs,
-          [&](const BitRun& run) {
-            return run.Own() ? value
-                             : CellOf(*FindRegisterById(run.cell), file.FileMainReg,
-                                      file.FilePageAReg, file.FilePageBReg);
-          },
-          top);
-      const int id = ids[i];
-      switch (f.kind) {
-        case FieldKind::Check:
-          if (v == 0 || v == 1) panel.SetChecked(id, v == 1);
-          break;
-        case FieldKind::Combo:
-          // A value the list cannot show (PGBS 16-31) leaves the control as it is.
-          if (v >= 0 && v < static_cast<int64_t>(f.options.size())) {
-            panel.SetOption(id, static_cast<int>(v));
-          }
-          break;
-        case FieldKind::Text:
-          panel.SetText(id, DecimalText(v));
-          break;
+void DecodeField(Panel& panel, const RegisterDesc& r, size_t field, const DecodeCell& cell) {
+  const FieldDesc& f = r.fields[field];
+  const auto reg = static_cast<int>(&r - RegisterTable().data());
+  // Btn CMD is read as exactly 24 bits, each byte masked.
+  const TopBits top = r.hook == RegHook::BtnCmd ? TopBits::Masked : TopBits::Own;
+  const int64_t v = Extract(
+      f.runs, [&](const BitRun& run) { return cell(run.Own() ? r : *FindRegisterById(run.cell)); },
+      top);
+  const int id = panel.FieldControls(reg)[field];
+  switch (f.kind) {
+    case FieldKind::Check:
+      if (v == 0 || v == 1) panel.SetChecked(id, v == 1);
+      break;
+    case FieldKind::Combo:
+      // A value the list cannot show (PGBS 16-31) leaves the control as it is.
+      if (v >= 0 && v < static_cast<int64_t>(f.options.size())) {
+        panel.SetOption(id, static_cast<int>(v));
       }
-    }
-    // A control that already showed its value, or a box without an event (PSA), runs
-    // no rule: one more run makes the cell the encoding of the decoded controls.
-    panel.EncodeRegister(static_cast<int>(reg));
+      break;
+    case FieldKind::Text:
+      panel.SetText(id, DecimalText(v));
+      break;
+  }
+}
+
+void DecodeRegisterFields(Panel& panel, const RegisterDesc& r, const DecodeCell& cell) {
+  for (size_t i : FieldOrder(r)) DecodeField(panel, r, i, cell);
+  // A control that already showed its value, or a box without an event (PSA), runs
+  // no rule: one more run makes the cell the encoding of the decoded controls.
+  panel.EncodeRegister(static_cast<int>(&r - RegisterTable().data()));
+}
+
+void UpdateReg(Panel& panel, const FileRegisters& file) {
+  const DecodeCell cell = [&](const RegisterDesc& r) -> int64_t {
+    return CellOf(r, file.FileMainReg, file.FilePageAReg, file.FilePageBReg);
+  };
+  for (const RegisterDesc& r : RegisterTable()) {
+    if (!r.fields.empty()) DecodeRegisterFields(panel, r, cell);
   }
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "model/panel.h"
 
@@ -21,5 +23,15 @@ struct FileRegisters {
 // take (PGBS 16-31, a top field beyond its options) leaves that control as it is and
 // the decode goes on with the next one.
 void UpdateReg(Panel& panel, const FileRegisters& file);
+
+// The value of a register as the decode reads it (a file's, or a value typed in).
+using DecodeCell = std::function<int64_t(const RegisterDesc& r)>;
+
+// The decode of one register: every field control of `r` set from `cell` (the bits a
+// field has in other registers come from their cells), then one run of the register's
+// rule, so that its cell is the encoding of the decoded controls.
+void DecodeRegisterFields(Panel& panel, const RegisterDesc& r, const DecodeCell& cell);
+// One field's control alone, the field being field `field` of `r`.
+void DecodeField(Panel& panel, const RegisterDesc& r, size_t field, const DecodeCell& cell);
 
 }  // namespace rfreg

@@ -89,6 +89,25 @@ std::vector<std::string> VerifyLines(const VerifyOutcome& o) {
   return lines;
 }
 
+std::string VerifyVerdict(const VerifyOutcome& o) {
+  if (!o.differing.empty())
+    return Plural(o.differing.size(), " register differs", " registers differ");
+  return o.readAll.Complete() ? "no register differs" : "no difference in the registers read";
+}
+
+std::vector<VerifyRow> VerifyTable(const VerifyOutcome& o) {
+  std::vector<VerifyRow> rows;
+  for (const RegisterMismatch& m : o.differing) {
+    const int digits = ValueDigits(*m.reg);
+    rows.push_back({m.reg->listCaption, "", Hex(m.image, digits), Hex(m.chip, digits)});
+    for (const FieldDifference& d : m.fields) {
+      rows.push_back({"", FieldTag(*d.field), DecodedField(*d.field, d.image),
+                      DecodedField(*d.field, d.chip)});
+    }
+  }
+  return rows;
+}
+
 std::string VerifyStatus(const VerifyOutcome& o) {
   if (!o.readAll.Complete()) return ReadAllStatus(o.readAll);
   if (o.differing.empty()) return "Verify Completed: no register differs";

@@ -45,6 +45,21 @@ std::string DecodedField(const FieldDesc& f, int64_t bits);
 // The log lines, without line ends: Read All's summary, the verdict, then each
 // differing register with its fields, image and chip decoded.
 std::vector<std::string> VerifyLines(const VerifyOutcome& outcome);
+// The verdict in a few words: "no register differs", "2 registers differ", or "no
+// difference in the registers read" when some were not read.
+std::string VerifyVerdict(const VerifyOutcome& outcome);
+
+// A line of the table that shows Verify's outcome: a differing register with its
+// values in hex, then each of its differing fields decoded both sides.
+struct VerifyRow {
+  std::string reg;    // the list caption on the register's line, "" on its fields' lines
+  std::string field;  // the field tag, "" on the register's line
+  std::string image;
+  std::string chip;
+  bool operator==(const VerifyRow&) const = default;
+};
+std::vector<VerifyRow> VerifyTable(const VerifyOutcome& outcome);
+
 // "Verify Completed: no register differs", "Verify Fail: 2 registers differ",
 // or Read All's failure.
 std::string VerifyStatus(const VerifyOutcome& outcome);

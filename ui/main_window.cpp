@@ -28,7 +28,10 @@
 #include <algorithm>
 
 #include "model/fields.h"
+#include "model/register_typing.h"
+#include "ops/chip_column.h"
 #include "ops/file_menu.h"
+#include "ops/load_all_plan.h"
 #include "ops/operations.h"
 #include "ui/about_dialog.h"
 #include "ui/chip_view.h"
@@ -44,7 +47,9 @@
 #include "ui/recent_files.h"
 #include "ui/register_frames.h"
 #include "ui/register_lists.h"
+#include "ui/register_value_dialog.h"
 #include "ui/settings_exchange.h"
+#include "ui/verify_dialog.h"
 
 namespace rfreg::ui {
 
@@ -64,6 +69,7 @@ constexpr int kFramesLeastHeight = 340;
 constexpr char kGeometryKey[] = "window/geometry";
 constexpr char kListTabKey[] = "window/listTab";
 constexpr char kCommandTabKey[] = "window/commandTab";
+constexpr char kChipColumnKey[] = "window/chipColumn";
 
 QString DocumentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -137,8 +143,11 @@ void MainWindow::BuildMenus() {
     const char* title;
     const char* name;
   };
-  for (const MenuDesc& m :
-       {MenuDesc{"&File", "mFile"}, {"&Edit", "mEdit"}, {"&View", "mView"}, {"&Help", "mHelp"}}) {
+  for (const MenuDesc& m : {MenuDesc{"&File", "mFile"},
+                            {"&Edit", "mEdit"},
+                            {"&View", "mView"},
+                            {"&Chip", "mChip"},
+                            {"&Help", "mHelp"}}) {
     menuBar()->addMenu(m.title)->setObjectName(m.name);
   }
   AddAction("mFile", "&Open", "mOpen", {QKeySequence("Ctrl+O")}, [this] { Open(); });
@@ -159,6 +168,12 @@ void MainWindow::BuildMenus() {
     search_->setFocus(Qt::ShortcutFocusReason);
     search_->selectAll();
   });
+  QAction* typeValue = AddAction("mEdit", "Type register &value...", "mTypeValue",
+                                 {QKeySequence(Qt::Key_F2)}, [this] {
+                                   const Selection& sel = panel_.Sel();
+                                   const int group = sel.listTab;
+                                   TypeValue(group, sel.selectedRow[static_cast<size_t>(group)]);
+                                 });
   AddAction("mHelp", "&About", "mAbout", {}, [this] { ShowAbout(); });
   AddPortCheck(*this);
 
@@ -166,8 +181,97 @@ void MainWindow::BuildMenus() {
                    {findChild<QAction*>("mSave"), Request::Save},
                    {findChild<QAction*>("mSaveas"), Request::Save},
                    {recent_->menuAction(), Request::Open},
-                   {findChild<QAction*>("mExit"), Request::Exit}};
+                   {findChild<QAction*>("mExit"), Request::Exit},
+                   {typeValue, Request::FieldEdit}};
   FillRecentMenu();
+  BuildChipMenu();
+}
+
+void MainWindow::BuildChipMenu() {
+  const auto command = [this](const QString& text, const QString& name, CommandId id) {
+    QAction* action = AddAction("mChip", text, name, {}, [this, id] { RunChipCommand(id); });
+    commandActions_.emplace_back(action, &CommandOf(id));
+  };
+  command("&Read All", "mReadAll", CommandId::ReadAll);
+  command("&Verify", "mVerify", CommandId::Verify);
+  // Load All's rows, cut down: the busy gate answers for it as for Load All.
+  QAction* changed =
+      AddAction("mChip", "Load &changed only", "mLoadChanged", {}, [this] { LoadChanged(); });
+  commandActions_.emplace_back(changed, &CommandOf(CommandId::LoadAll));
+  Menu("mChip")->addSeparator();
+  chipColumn_ = AddAction("mChip", "Chip c&olumn", "mChipColumn", {QKeySequence("Ctrl+Shift+K")},
+                          [this] { ShowChipColumn(chipColumn_->isChecked()); });
+  chipColumn_->setCheckable(true);
+}
+
+void MainWindow::RunChipCommand(CommandId id) {
+  const Command& command = CommandOf(id);
+  if (!ops_->Gate().Allows(command)) return;
+  stepsCaption_ = Q(command.caption);
+  ops_->Run(command);
+  stepsCaption_.clear();
+  if (id != CommandId::Verify) return;
+  // No board (its box said so) or refused: nothing was compared.
+  const OpResult result = ops_->LastResult();
+  if (result == OpResult::NoBoard || result == OpResult::Refused) return;
+  VerifyDialog dialog(ops_->LastVerify(), this);
+  dialog.exec();
+}
+
+void MainWindow::LoadChanged() {
+  if (!ops_->Gate().Allows(CommandOf(CommandId::LoadAll))) return;
+  stepsCaption_ = "Load changed only";
+  ops_->LoadChanged();
+  stepsCaption_.clear();
+}
+
+void MainWindow::ShowChipColumn(bool shown) {
+  chipColumn_->setChecked(shown);
+  lists_->ShowChipColumn(shown);
+  QSettings().setValue(kChipColumnKey, shown);
+  // The lists have fixed widths: the window grows to keep them whole. The layouts
+  // learn of the column as their requests are served, from the lists up.
+  for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QSize least = minimumSizeHint();
+  if (!isMaximized() && !isFullScreen() && width() < least.width()) {
+    resize(least.width(), height());
+  }
+  RefreshChipColumn();
+}
+
+void MainWindow::RefreshChipColumn() {
+  chipRefreshPending_ = false;
+  if (!lists_->ChipColumnShown()) return;
+  const LoadAllSettings settings = SettingsOf(panel_, ops_->protocol().ByteRegs);
+  for (int g = 0; g < 3; ++g) {
+    lists_->SetChipCells(g, ChipColumn(static_cast<Group>(g), settings, ops_->Chip()));
+  }
+}
+
+void MainWindow::ScheduleChipColumn() {
+  if (chipRefreshPending_ || !lists_->ChipColumnShown()) return;
+  chipRefreshPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (chipRefreshPending_) RefreshChipColumn();
+  });
+}
+
+void MainWindow::TypeValue(int group, int row) {
+  if (!ops_->Gate().Allows(Request::FieldEdit)) return;
+  const RegisterDesc* r = FindRegister(static_cast<Group>(group), row);
+  if (r == nullptr) return;
+  if (TypedDigits(*r) == 0) {
+    MessageBox(ParseTypedValue(*r, {}).error, "Type register value", MsgIcon::Warning,
+               MsgButtons::Ok);
+    return;
+  }
+  RegisterValueDialog dialog(panel_, *r, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const TypedValue typed = dialog.Value();
+  // Whatever was being typed into a box is a step of its own; the value is the next.
+  history_.Commit();
+  static_cast<void>(
+      ops_->UserEdit([&](Panel& p) { history_.Edit(-1, [&] { ApplyTypedValue(p, *r, typed); }); }));
 }
 
 QMenu* MainWindow::Menu(const QString& objectName) const {
@@ -292,6 +396,7 @@ QWidget* MainWindow::BuildCentral() {
   connect(lists_, &RegisterLists::readClicked, this, [this](int group, int row) {
     if (ops_->Gate().Allows(Request::ListClick)) ops_->ReadRow(static_cast<Group>(group), row);
   });
+  connect(lists_, &RegisterLists::typeValueRequested, this, &MainWindow::TypeValue);
 
   // Two columns: the lists over the log on the left, the frames over the commands on
   // the right. Extra height goes to the log and the frames, extra width to the frames.
@@ -404,6 +509,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::RestoreWindowState() {
   const QSettings settings;
+  // First: the column widens the lists, and so the least size of the window.
+  if (settings.value(kChipColumnKey, false).toBool()) ShowChipColumn(true);
   if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) {
     QSize size = kStartSize.expandedTo(minimumSizeHint());
     if (const QScreen* s = screen()) size = size.boundedTo(s->availableSize());
@@ -471,10 +578,13 @@ void MainWindow::SaveLog() {
 
 void MainWindow::ControlChanged(int id) {
   binder_->ControlChanged(id);
+  // A byte box is part of its page's image without a list row of its own.
+  ScheduleChipColumn();
 }
 
 void MainWindow::RowChanged(int slot) {
   lists_->RowChanged(slot);
+  ScheduleChipColumn();
 }
 
 void MainWindow::LabelChanged(const std::string& name) {
@@ -583,6 +693,8 @@ void MainWindow::SetBusy(bool busy) {
   }
   RenderGate();
   connection_->setText(Q(ops_->ConnectionText()));
+  // Whatever the operation wrote, read or forgot on the chip.
+  if (!busy) RefreshChipColumn();
   if (!busy && closePending_) {
     closePending_ = false;
     QTimer::singleShot(0, this, &QWidget::close);
@@ -594,9 +706,11 @@ void MainWindow::RenderGate() {
   for (const auto& [button, command] : commandButtons_) button->setEnabled(gate.Allows(*command));
   lists_->SetBoardEnabled(gate.Allows(Request::ListClick));
   for (const auto& [action, request] : gatedActions_) action->setEnabled(gate.Allows(request));
+  for (const auto& [action, command] : commandActions_) action->setEnabled(gate.Allows(*command));
   recent_->setEnabled(!recent_->isEmpty() && gate.Allows(Request::Open));
   // Load All and Init. RF put registers back at their end: no field edits meanwhile.
   const bool edits = gate.Allows(Request::FieldEdit);
+  lists_->SetEditEnabled(edits);
   undo_->setEnabled(edits && history_.CanUndo());
   redo_->setEnabled(edits && history_.CanRedo());
   frames_->setEnabled(edits);
@@ -635,7 +749,13 @@ void MainWindow::SetProgressStep(const std::string& step) {
 
 void MainWindow::SetStepCount(int done, int total) {
   steps_->setVisible(total > 0);
-  steps_->setText(QString("Load All %1 / %2").arg(done).arg(total));
+  // The end hides the count and keeps the last one: the steps the operation took.
+  if (total > 0) {
+    const QString caption = stepsCaption_.isEmpty() ? QStringLiteral("Load All") : stepsCaption_;
+    steps_->setText(QString("%1 %2 / %3").arg(caption).arg(done).arg(total));
+  }
+  // Row by row, as the operation goes: while it waits for the board's next reply.
+  ScheduleChipColumn();
 }
 
 void MainWindow::SetFifoButtonEnabled(bool /*write*/, bool /*enabled*/) {

@@ -18,6 +18,7 @@
 #include "model/host.h"
 #include "model/panel.h"
 #include "ops/busy_gate.h"
+#include "ops/command_table.h"
 
 class QAction;
 class QLabel;
@@ -28,7 +29,6 @@ class QPushButton;
 
 namespace rfreg {
 class Operations;
-struct Command;
 }  // namespace rfreg
 
 namespace rfreg::ui {
@@ -81,6 +81,16 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   // Brings a field's register frame to the front, focuses its control and marks it
   // for a moment.
   void ShowField(const std::string& control);
+  // Chip > Read All, Verify (with its dialog) and Load changed only, as their menu
+  // items run them.
+  void RunChipCommand(CommandId id);
+  void LoadChanged();
+  // Chip > Chip column: shows or hides the chip column beside the register lists, and
+  // remembers the choice.
+  void ShowChipColumn(bool shown);
+  // Row `row` of list `group`: the dialog that takes its value in hex, then the value
+  // into the fields as one undo step.
+  void TypeValue(int group, int row);
 
   // PanelObserver
   void ControlChanged(int id) override;
@@ -121,6 +131,11 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   void SaveLog();
   void RestoreWindowState();
   void SaveWindowState();
+  void BuildChipMenu();
+  // The chip column from the chip state and the settings: at once, or once the events
+  // waiting now are served (many edits in a row ask once).
+  void RefreshChipColumn();
+  void ScheduleChipColumn();
   QWidget* BuildCentral();
   void ConnectCommands();
   void RunCommand(const Command& command);
@@ -144,7 +159,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   CommandTabs* commandTabs_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
   QLabel* status_ = nullptr;
-  QLabel* steps_ = nullptr;  // "Load All 12 / 70" while it runs
+  QLabel* steps_ = nullptr;       // "Load All 12 / 70" while it runs
   QLabel* connection_ = nullptr;  // "Board: PORT", "Board lost: PORT" or "No board"
   ProgressWindow* progress_ = nullptr;
   FieldSearch* search_ = nullptr;
@@ -152,6 +167,13 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   QMenu* logMenu_ = nullptr;
   // Menu items the busy gate answers for.
   std::vector<std::pair<QAction*, Request>> gatedActions_;
+  // Chip menu items that run a command, enabled as the busy gate answers for it.
+  std::vector<std::pair<QAction*, const Command*>> commandActions_;
+  QAction* chipColumn_ = nullptr;
+  bool chipRefreshPending_ = false;
+  // Names the step count in the status bar while a chip menu command runs ("Read All");
+  // empty: Load All's.
+  QString stepsCaption_;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   std::vector<std::pair<QPushButton*, const Command*>> commandButtons_;

@@ -2,24 +2,33 @@
 #include "ui/register_lists.h"
 
 #include <QAbstractListModel>
+#include <QAction>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/register_typing.h"
+#include "ui/qt_text.h"
+
 namespace rfreg::ui {
 
 namespace {
 
-enum Column { kRegister = 0, kWrite = 1, kRead = 2 };
+enum Column { kRegister = 0, kWrite = 1, kRead = 2, kChip = 3 };
 
 constexpr const char* kTabTitles[] = {"Main", "PageA", "PageB"};
-constexpr const char* kListNames[] = {"List1", "List3", "List4"};
+constexpr const char* kListNames[] = {"List1", "List3", "List4", "ListChip"};
 const QColor kRegisterText(192, 0, 0);
+const QColor kUnknownText(128, 128, 128);
+const QColor kDiffersText(160, 0, 0);
+const QColor kDiffersBack(255, 222, 200);
 
 // Where the value part of a "caption TAB 0xVALUE" row starts: past the widest
 // caption that has a value.
@@ -118,6 +127,55 @@ class RegisterListModel : public QAbstractListModel {
   int column_;
 };
 
+// The chip column: the cells the window computed, as they are.
+class ChipListModel : public QAbstractListModel {
+ public:
+  ChipListModel(int rows, QObject* parent) : QAbstractListModel(parent), cells_(rows) {}
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(cells_.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= static_cast<int>(cells_.size())) return {};
+    const ChipCell& cell = cells_[static_cast<size_t>(index.row())];
+    switch (role) {
+      case Qt::DisplayRole:
+        return cell.marker.empty() ? Q(cell.text) : Q(cell.text + " " + cell.marker);
+      case Qt::ToolTipRole:
+        return cell.toolTip.empty() ? QVariant() : QVariant(Q(cell.toolTip));
+      case Qt::ForegroundRole:
+        if (cell.state == ChipCellState::Unknown) return kUnknownText;
+        if (cell.state == ChipCellState::Differs) return kDiffersText;
+        return {};
+      case Qt::BackgroundRole:
+        return cell.state == ChipCellState::Differs ? QVariant(kDiffersBack) : QVariant();
+      case Qt::FontRole: {
+        if (cell.state != ChipCellState::Differs && cell.state != ChipCellState::Unknown) return {};
+        QFont font;
+        font.setBold(cell.state == ChipCellState::Differs);
+        font.setItalic(cell.state == ChipCellState::Unknown);
+        return font;
+      }
+      default:
+        return {};
+    }
+  }
+
+  void SetCells(std::vector<ChipCell> cells) {
+    cells.resize(cells_.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (cells[i] == cells_[i]) continue;
+      cells_[i] = std::move(cells[i]);
+      const QModelIndex at = index(static_cast<int>(i));
+      Q_EMIT dataChanged(at, at);
+    }
+  }
+
+ private:
+  std::vector<ChipCell> cells_;
+};
+
 RegisterLists::RegisterLists(Panel& panel, QWidget* parent) : QTabWidget(parent), panel_(panel) {
   setObjectName("SSTab4");
   for (int g = 0; g < 3; ++g) addTab(BuildTab(g), kTabTitles[g]);
@@ -133,6 +191,15 @@ QWidget* RegisterLists::BuildTab(int group) {
   const QFontMetrics fm(font());
   const int valueX = ValueColumnX(panel_, fm);
   const int markerWidth = fm.horizontalAdvance(QStringLiteral("Load")) + 20;
+  // Unknown rows read "not yet known" in italics; a difference adds its marker in bold.
+  QFont wide = font();
+  wide.setBold(true);
+  wide.setItalic(true);
+  const QFontMetrics wideFm(wide);
+  const int chipWidth =
+      std::max(wideFm.horizontalAdvance(Q(kChipNotKnown)),
+               wideFm.horizontalAdvance(Q(std::string("0x000000 ") + kChipDiffersMarker))) +
+      16;
   const int registerWidth = valueX + fm.horizontalAdvance(QStringLiteral("0x000000")) + 24;
   const int rowHeight = fm.height() + 4;
   // The longest list fits without scrolling when there is room; on a small screen the
@@ -151,37 +218,57 @@ QWidget* RegisterLists::BuildTab(int group) {
   auto* valueHeader = new QLabel("Value");
   valueHeader->setFixedWidth(registerWidth - valueX - 6);
   headers->addWidget(valueHeader);
+  auto* chipHeader = new QLabel("Chip");
+  chipHeader->setObjectName(QString("Label_Chip_%1").arg(group));
+  chipHeader->setFixedWidth(chipWidth);
+  chipHeader->setVisible(chipShown_);
+  headers->addWidget(chipHeader);
+  chipHeaders_[group] = chipHeader;
   auto* loadHeader = new QLabel("Load /Read");
   headers->addWidget(loadHeader, 1);
 
   auto* lists = new QHBoxLayout;
   lists->setSpacing(0);
-  for (int column = 0; column < 3; ++column) {
+  // The chip column sits between the values and the Load/Read columns.
+  for (const int column : {kRegister, kChip, kWrite, kRead}) {
     QListView* view = new ListColumn(listHeight, page);
     view->setObjectName(QString("%1_%2").arg(kListNames[column]).arg(group));
-    auto* model = new RegisterListModel(panel_, group, column, view);
-    view->setModel(model);
+    if (column == kChip) {
+      auto* model = new ChipListModel(RowCount(static_cast<Group>(group)), view);
+      view->setModel(model);
+      chipModels_[group] = model;
+    } else {
+      auto* model = new RegisterListModel(panel_, group, column, view);
+      view->setModel(model);
+      models_[column][group] = model;
+    }
     view->setUniformItemSizes(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Load and Read rows show only the row an operation marks; a click runs it.
     view->setSelectionMode(column == kRegister ? QAbstractItemView::SingleSelection
                                                : QAbstractItemView::NoSelection);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const bool last = column == 2;
+    const bool last = column == kRead;
     view->setVerticalScrollBarPolicy(last ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     view->setMinimumHeight(leastHeight);
     view->setMaximumHeight(listHeight);
     const int scrollBar = last ? view->verticalScrollBar()->sizeHint().width() : 0;
-    view->setFixedWidth((column == kRegister ? registerWidth : markerWidth) + scrollBar);
+    const int width = column == kRegister ? registerWidth
+                      : column == kChip   ? chipWidth
+                                          : markerWidth;
+    view->setFixedWidth(width + scrollBar);
     if (column == kRegister) view->setItemDelegate(new TabStopDelegate(valueX, view));
+    if (column == kChip) {
+      view->setFocusPolicy(Qt::NoFocus);
+      view->setVisible(chipShown_);
+    }
     lists->addWidget(view);
     views_[column][group] = view;
-    models_[column][group] = model;
   }
   lists->addStretch(1);
-  // Wheel scrolling in any column moves all three, so rows stay side by side.
-  for (int a = 0; a < 3; ++a) {
-    for (int b = 0; b < 3; ++b) {
+  // Wheel scrolling in any column moves all of them, so rows stay side by side.
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
       if (a == b) continue;
       connect(views_[a][group]->verticalScrollBar(), &QScrollBar::valueChanged,
               views_[b][group]->verticalScrollBar(), &QScrollBar::setValue);
@@ -195,6 +282,9 @@ QWidget* RegisterLists::BuildTab(int group) {
   connect(list1->selectionModel(), &QItemSelectionModel::currentChanged, this, select);
   // A click on the selected row selects it again (the page rows switch tabs each time).
   connect(list1, &QListView::clicked, this, select);
+  list1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list1, &QWidget::customContextMenuRequested, this,
+          [this, group](const QPoint& at) { ShowRowMenu(group, at); });
   connect(views_[kWrite][group], &QListView::clicked, this,
           [this, group](const QModelIndex& index) { Q_EMIT writeClicked(group, index.row()); });
   connect(views_[kRead][group], &QListView::clicked, this,
@@ -241,6 +331,33 @@ void RegisterLists::SelectionChanged() {
     SelectRow(views_[kRead][gi], sel.markedReadRow[g]);
   }
   syncing_ = false;
+}
+
+void RegisterLists::ShowRowMenu(int group, const QPoint& at) {
+  QListView* list1 = views_[kRegister][group];
+  const QModelIndex index = list1->indexAt(at);
+  if (!index.isValid()) return;
+  const int row = index.row();
+  const RegisterDesc* r = FindRegister(static_cast<Group>(group), row);
+  QMenu menu(this);
+  menu.setObjectName("mListRow");
+  QAction* type = menu.addAction("&Type value...");
+  type->setObjectName("mTypeValueRow");
+  type->setEnabled(editEnabled_ && r != nullptr && TypedDigits(*r) > 0);
+  if (menu.exec(list1->viewport()->mapToGlobal(at)) == type) Q_EMIT typeValueRequested(group, row);
+}
+
+void RegisterLists::ShowChipColumn(bool shown) {
+  chipShown_ = shown;
+  for (int g = 0; g < 3; ++g) {
+    views_[kChip][g]->setVisible(shown);
+    chipHeaders_[g]->setVisible(shown);
+  }
+  updateGeometry();
+}
+
+void RegisterLists::SetChipCells(int group, std::vector<ChipCell> cells) {
+  if (group >= 0 && group < 3) chipModels_[group]->SetCells(std::move(cells));
 }
 
 void RegisterLists::SetBoardEnabled(bool enabled) {

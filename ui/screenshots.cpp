@@ -7,8 +7,8 @@
 #include <QDockWidget>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <string>
 #include <utility>
@@ -25,6 +25,9 @@
 #include "ui/link_monitor_model.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
+#include "ui/register_lists.h"
+#include "ui/register_value_dialog.h"
+#include "ui/verify_dialog.h"
 
 namespace rfreg::ui {
 
@@ -136,6 +139,40 @@ bool SaveLinkMonitor(MainWindow& window, const QDir& dir, QString* error) {
   return ok;
 }
 
+// The chip column after Read All on the simulated board, whose chip gets a bit of
+// register 00 wrong (rfreg --sim in screenshot mode): that row differs. Then Verify's
+// dialog, and the dialog that takes a typed value. The column is hidden again after.
+bool SaveChipColumn(MainWindow& window, const QDir& dir, QString* error) {
+  if (!window.operations().link().DeviceFound) return true;
+  Panel& panel = window.panel();
+  window.ShowChipColumn(true);
+  window.RunChipCommand(CommandId::ReadAll);
+  panel.ShowListTab(0);
+  panel.SelectListRow(0, 0);
+  bool ok = Save(window, dir, "chip-column", error);
+  static constexpr const char* kTabs[] = {"chip-column-main", "chip-column-pagea",
+                                          "chip-column-pageb"};
+  for (int group = 0; group < 3; ++group) {
+    panel.ShowListTab(group);
+    ok = ok && Save(window.lists(), dir, kTabs[group], error);
+  }
+  panel.ShowListTab(0);
+
+  Operations& ops = window.operations();
+  ops.Verify();
+  VerifyDialog verify(ops.LastVerify(), &window);
+  verify.show();
+  ok = ok && Save(verify, dir, "verify", error);
+  verify.hide();
+
+  RegisterValueDialog typed(panel, *FindRegister(Group::Main, 0), &window);
+  typed.show();
+  ok = ok && Save(typed, dir, "type-value", error);
+  typed.hide();
+  window.ShowChipColumn(false);
+  return ok;
+}
+
 }  // namespace
 
 bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
@@ -205,6 +242,7 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   window.showNormal();
   window.setGeometry(normal);
   ok = ok && SaveLinkMonitor(window, dir, error);
+  ok = ok && SaveChipColumn(window, dir, error);
   return ok;
 }
 

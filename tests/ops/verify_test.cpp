@@ -104,6 +104,33 @@ TEST_F(VerifyTest, ARowNotReadFailsVerifyAndIsNotCompared) {
                                                   "Verify: no difference in the registers read"}));
 }
 
+// The window's table and verdict: a register's line with its values, then its fields.
+TEST_F(VerifyTest, TheTableAndVerdictOfTheOutcome) {
+  Connect();
+  ops.LoadAll();
+  panel.SetChecked(Id("Check_Mode_15"), true);
+  SetText("Text_SDR", "5");
+  ops.Verify();
+  EXPECT_EQ(VerifyVerdict(ops.LastVerify()), "2 registers differ");
+  EXPECT_EQ(VerifyTable(ops.LastVerify()), (std::vector<VerifyRow>{
+                                               {"[00] System clock", "", "0x0A20", "0x0020"},
+                                               {"", "SDR[6:0]", "5 [0000101]", "0 [0000000]"},
+                                               {"[0F] Mode control", "", "0x8000", "0x0000"},
+                                               {"", "DFCD", "1 [1]", "0 [0]"},
+                                           }));
+  panel.SetChecked(Id("Check_Mode_15"), false);
+  SetText("Text_SDR", "0");
+  ops.Verify();
+  EXPECT_EQ(VerifyVerdict(ops.LastVerify()), "no register differs");
+  EXPECT_TRUE(VerifyTable(ops.LastVerify()).empty());
+}
+
+TEST_F(VerifyTest, TheVerdictOfARowNotReadSaysSo) {
+  Connect({.faults = {{sim::Fault::Nak, "RC", 1}}});
+  ops.Verify();
+  EXPECT_EQ(VerifyVerdict(ops.LastVerify()), "no difference in the registers read");
+}
+
 TEST(VerifyTextTest, FieldsAreNamedAndDecodedAsTheReadBackDecodeShowsThem) {
   const RegisterDesc& r00 = *FindRegisterById("00");
   EXPECT_EQ(FieldTag(r00.fields[0]), "SDR[6:0]");
