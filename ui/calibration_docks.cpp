@@ -191,6 +191,7 @@ void SweepDialog::SetRange(double from, double to, double step) {
 
 void SweepDialog::Start() {
   if (!ops_.Gate().Allows(CommandOf(CommandId::Sweep))) return;
+  if (ops_.AfterPoll([this] { Start(); })) return;
   std::string error;
   const auto plan = SweepFrequencies(from_->value(), to_->value(), step_->value(), &error);
   if (!plan) {

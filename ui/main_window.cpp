@@ -147,8 +147,9 @@ void MainWindow::BuildMenus() {
   recent_ = Menu("mFile")->addMenu("&Recent files");
   recent_->setObjectName("mRecent");
   connect(recent_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
-  AddSettingsExchange(*Menu("mFile"), *this, panel_, *this, config_,
-                      [this] { return ops_->Busy(); });
+  AddSettingsExchange(
+      *Menu("mFile"), *this, panel_, *this, config_, [this] { return ops_->Busy(); },
+      [this](std::function<void()> work) { return ops_->AfterPoll(std::move(work)); });
   Menu("mFile")->addSeparator();
   AddAction("mFile", "E&xit", "mExit", {QKeySequence("Ctrl+Q")}, [this] { Exit(); });
   undo_ = AddAction("mEdit", "&Undo", "mUndo", {QKeySequence("Ctrl+Z")}, [this] { Undo(false); });
@@ -184,7 +185,10 @@ QAction* MainWindow::AddAction(const QString& menu, const QString& text, const Q
   QAction* next = before.isEmpty() ? nullptr : into->findChild<QAction*>(before);
   if (next == nullptr && !before.isEmpty()) next = findChild<QAction*>(before);
   into->insertAction(next, action);
-  connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  // A menu command chosen during a poll of the status watch runs when it ends.
+  connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+    if (!ops_->AfterPoll(run)) run();
+  });
   return action;
 }
 
@@ -198,7 +202,7 @@ void MainWindow::FillRecentMenu() {
     item->setObjectName(QString("mRecent_%1").arg(i));
     item->setToolTip(path);
     item->setData(path);
-    connect(item, &QAction::triggered, this, [this, path] {
+    const auto open = [this, path] {
       if (!ops_->Gate().Allows(Request::Open)) return;
       if (!QFileInfo::exists(path)) {
         RemoveRecentFile(path);
@@ -209,6 +213,9 @@ void MainWindow::FillRecentMenu() {
         return;
       }
       OpenFile(path);
+    };
+    connect(item, &QAction::triggered, this, [this, open] {
+      if (!ops_->AfterPoll(open)) open();
     });
   }
   recent_->setEnabled(!files.isEmpty() && ops_->Gate().Allows(Request::Open));
@@ -333,6 +340,8 @@ void MainWindow::ConnectCommands() {
 void MainWindow::RunCommand(const Command& command) {
   // A click queued behind a running operation is refused, as the disabled button would.
   if (!ops_->Gate().Allows(command)) return;
+  // One clicked during a poll of the status watch runs when the poll ends.
+  if (ops_->AfterPoll([this, c = &command] { RunCommand(*c); })) return;
   if (command.kind == CommandKind::Scan) {
     AutoScan();
   } else {
@@ -352,6 +361,7 @@ void MainWindow::TryPort(int index) {
   const auto scan = std::find_if(Commands().begin(), Commands().end(),
                                  [](const Command& c) { return c.kind == CommandKind::Scan; });
   if (scan == Commands().end() || !ops_->Gate().Allows(*scan)) return;
+  if (ops_->AfterPoll([this, index] { TryPort(index); })) return;
   ops_->AutoScan({ports_.ports[static_cast<size_t>(index)].name}, ports_.opener);
   // The scan counts from the one port it had; the list keeps the user's choice.
   if (ops_->link().selectedPortIndex == 0) ops_->link().selectedPortIndex = index;
@@ -387,9 +397,9 @@ void MainWindow::Exit() {
 
 // The title bar's close button, the window manager and File > Exit all end here.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!ops_->Gate().Allows(Request::Exit)) {
+  if (ops_->Busy()) {
     // The operation's nested event loop is on the stack: close once it returns.
-    closePending_ = true;
+    if (!ops_->AfterPoll([this] { close(); })) closePending_ = true;
     event->ignore();
     return;
   }
@@ -439,7 +449,9 @@ void MainWindow::BuildLogMenu() {
   for (const Item& item : items) {
     QAction* action = logMenu_->addAction(item.text);
     action->setObjectName(item.name);
-    connect(action, &QAction::triggered, this, item.run);
+    connect(action, &QAction::triggered, this, [this, run = item.run] {
+      if (!ops_->AfterPoll(run)) run();
+    });
   }
 }
 
@@ -487,6 +499,9 @@ void MainWindow::LabelChanged(const std::string& name) {
 }
 
 void MainWindow::LogChanged() {
+  // A poll of the status watch reads rows, which write the log, and puts it back at
+  // its end: the box shows the log once the poll is over.
+  if (ops_->Gate().Polling()) return;
   const std::string& text = panel_.Log();
   const size_t insert = std::min(panel_.LogInsertionPoint(), text.size());
   log_->setPlainText(DisplayText(text));
@@ -503,6 +518,7 @@ void MainWindow::DirtyChanged() {
 }
 
 void MainWindow::StatusChanged() {
+  if (ops_->Gate().Polling()) return;  // shown when the poll ends
   status_->setText(Q(panel_.Status()));
 }
 
@@ -601,6 +617,14 @@ void MainWindow::RenderGate() {
   redo_->setEnabled(edits && history_.CanRedo());
   frames_->setEnabled(edits);
   commandTabs_->Calculator()->setEnabled(edits);
+}
+
+void MainWindow::SetPolling(bool polling) {
+  if (polling) return;
+  // What the poll left: the log and status as they are now, a board it found lost.
+  LogChanged();
+  StatusChanged();
+  connection_->setText(Q(ops_->ConnectionText()));
 }
 
 void MainWindow::SetMainWindowEnabled(bool enabled) {

@@ -96,6 +96,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
                        MsgButtons buttons) override;
   std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
   void SetBusy(bool busy) override;
+  void SetPolling(bool polling) override;
   void SetMainWindowEnabled(bool enabled) override;
   void ShowProgress(bool visible) override;
   void SetProgress(int percent) override;
@@ -144,7 +145,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   CommandTabs* commandTabs_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
   QLabel* status_ = nullptr;
-  QLabel* steps_ = nullptr;  // "Load All 12 / 70" while it runs
+  QLabel* steps_ = nullptr;       // "Load All 12 / 70" while it runs
   QLabel* connection_ = nullptr;  // "Board: PORT", "Board lost: PORT" or "No board"
   ProgressWindow* progress_ = nullptr;
   FieldSearch* search_ = nullptr;

@@ -56,7 +56,9 @@ StatusDock::StatusDock(Operations& ops, QWidget* parent)
   table_->setHorizontalHeaderLabels({"Plot", "Register", "Field", "Decimal", "Binary"});
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Sized once per reading (ShowReading): sizing to contents on every cell's change
+  // measured all rows again for each of them, seconds a reading while the dock showed.
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->setMinimumWidth(440);  // every column, the binary digits included
 
   chart_ = new QChart();
@@ -117,8 +119,10 @@ void StatusDock::SetTicked(const std::set<std::string>& fields) {
 }
 
 void StatusDock::ReadOnce() {
-  // A click queued behind a running operation is refused, as the window's buttons are.
+  // A click queued behind a running operation is refused, as the window's buttons are;
+  // one during a poll of the watch waits for its end.
   if (!ops_.Gate().Allows(CommandOf(CommandId::ReadStatus))) return;
+  if (ops_.AfterPoll([this] { ReadOnce(); })) return;
   const StatusReading reading = ops_.ReadStatus();
   if (!reading.ok) return;
   ShowReading(reading);
@@ -150,6 +154,7 @@ void StatusDock::ShowReading(const StatusReading& reading) {
     plot->setData(Qt::UserRole, QString::fromStdString(key));
     plot->setCheckState(ticked_.count(key) > 0 ? Qt::Checked : Qt::Unchecked);
   }
+  table_->resizeColumnsToContents();
 }
 
 void StatusDock::Plot(const StatusReading& reading) {
@@ -210,22 +215,31 @@ void StatusDock::StartWatch() {
 void StatusDock::StopWatch(const QString& why) {
   watching_ = false;
   timer_.stop();
+  // A reading under way ends after the register it is at.
+  if (ops_.Gate().Polling()) ops_.StopPoll();
   watch_->setChecked(false);
   note_->setText(why);
 }
 
 void StatusDock::Tick() {
   if (!watching_) return;
-  // Another operation runs: this reading waits for the next turn.
-  if (ops_.Gate().Allows(CommandOf(CommandId::ReadStatus))) {
-    const StatusReading reading = ops_.ReadStatus();
-    if (!reading.ok) {
+  // Another operation runs: this reading waits for the next turn. Each reading is a
+  // short poll: the window stays usable, and what the user asks for meanwhile runs
+  // as soon as it ends.
+  if (!ops_.Busy()) {
+    const StatusReading reading = ops_.PollStatus();
+    // Stopped while it read (or by what ran at its end): the reading is not shown;
+    // one cut short by a stop is not shown either when watching started again.
+    if (!watching_) return;
+    if (!reading.ok && !reading.stopped) {
       StopWatch(QString::fromStdString(WatchStopText(reading)));
       return;
     }
-    ShowReading(reading);
-    Plot(reading);
-    previous_ = reading;
+    if (reading.ok) {
+      ShowReading(reading);
+      Plot(reading);
+      previous_ = reading;
+    }
   }
   // The user may have stopped watching while the reading waited for the board.
   if (watching_) timer_.start(interval_->value());

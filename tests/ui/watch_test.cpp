@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Watching the chip's status leaves the window usable: each reading is a short poll,
+// edits between polls stay, and what is asked during one runs when it ends. Also the
+// docks' places, the times of day in the log and the link monitor, and the caption.
+#include <QAction>
+#include <QApplication>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QTime>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "link/qt_serial_link.h"
+#include "ops/operations.h"
+#include "sim/pty_server.h"
+#include "tests/ui/dialog_script.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/link_monitor_model.h"
+#include "ui/status_dock.h"
+
+namespace rfreg::uitest {
+namespace {
+
+class WatchTest : public WindowFixture {
+ protected:
+  // The simulated board on a pty, found by Auto Scan. Every row read is answered a
+  // little late, so that the window serves events while a poll waits.
+  void Start(sim::Options board = {}) {
+    sim::ServerOptions options;
+    options.board = std::move(board);
+    options.board.liveStatus = true;
+    options.board.faults.push_back({sim::Fault::Late, "RC", 0, 2});
+    options.pace = false;
+    server = std::make_unique<sim::PtyServer>(options);
+    ASSERT_TRUE(server->Start()) << server->Error();
+    Open({{{server->SlavePath(), "simulated board"}}, &OpenQtSerialLink});
+    DialogScript dialogs;
+    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
+    Click("Cmd_AutoScan");
+    ASSERT_EQ(dialogs.Seen().size(), 1u);
+    Action("mChipStatus")->trigger();
+  }
+  void TearDown() override {
+    probe_.reset();
+    WindowFixture::TearDown();
+    server.reset();
+  }
+
+  ui::StatusDock* Dock() { return window->findChild<ui::StatusDock*>("Dock_ChipStatus"); }
+  // Readings shown since the watch began: the points of the plotted ADC value.
+  int Readings() {
+    for (QAbstractSeries* s : Get<QChartView>("ChartView_Status")->chart()->series()) {
+      if (s->name() == "0C ADC[7:0]")
+        return static_cast<int>(qobject_cast<QLineSeries*>(s)->count());
+    }
+    return 0;
+  }
+  // Every 50 ms, with the frame of register 0x04 (PLL IV) in view.
+  void Watch() {
+    panel.SelectListRow(0, 4);
+    Get<QSpinBox>("Text_WatchMs")->setValue(50);
+    Click("Cmd_Watch");
+    ASSERT_TRUE(Dock()->Watching());
+  }
+  // Calls `during` once, from inside the next poll, while it waits for the board (the
+  // wait serves the window's timers).
+  void DuringNextPoll(std::function<void()> during) {
+    probe_ = std::make_unique<QTimer>();
+    probe_->setInterval(0);
+    QObject::connect(probe_.get(), &QTimer::timeout, [this, during] {
+      if (!window->operations().Gate().Polling()) return;
+      probe_->stop();
+      during();
+    });
+    probe_->start();
+  }
+  std::vector<std::string> BoardFrames() {
+    std::vector<std::string> frames;
+    server->Inspect([&](const sim::Board& b) { frames = b.FramesReceived(); });
+    return frames;
+  }
+
+  std::unique_ptr<sim::PtyServer> server;
+  std::unique_ptr<QTimer> probe_;
+};
+
+TEST_F(WatchTest, EditBetweenPollsReachesTheImageAndIsNotUndone) {
+  Start();
+  Watch();
+  QTRY_VERIFY_WITH_TIMEOUT(Readings() >= 1, 10000);
+  auto* box = Get<QCheckBox>("Check_PLL4_15");
+  ASSERT_TRUE(box->isEnabled());
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_TRUE(panel.Get("Check_PLL4_15").checked);
+  EXPECT_EQ(panel.image.MainReg[4], 0x8620);
+
+  const int seen = Readings();
+  QTRY_VERIFY_WITH_TIMEOUT(Readings() >= seen + 2, 10000);
+  EXPECT_TRUE(Dock()->Watching());
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(panel.Get("Check_PLL4_15").checked);
+  EXPECT_EQ(panel.image.MainReg[4], 0x8620);
+  EXPECT_EQ(panel.RegListValue[4], "8620");
+  EXPECT_EQ(panel.ConfigDirty, -1);
+}
+
+// During a poll nothing is greyed: a field edit and a command asked then both wait
+// for the poll's end, and the command's frame follows the poll's last read.
+TEST_F(WatchTest, EditAndCommandDuringAPollRunWhenItEnds) {
+  Start();
+  Watch();
+  QTRY_VERIFY_WITH_TIMEOUT(Readings() >= 1, 10000);
+  struct During {
+    bool editable = false, clickable = false, menu = false, busyCursor = true;
+    bool panelChecked = true;
+    size_t frames = 0;
+  } during;
+  bool asked = false;
+  DuringNextPoll([&] {
+    asked = true;
+    auto* box = Get<QCheckBox>("Check_PLL4_15");
+    auto* idle = Get<QPushButton>("Cmd_Strobe_1");
+    during.editable = box->isEnabled();
+    during.clickable = idle->isEnabled();
+    during.menu = Action("mOpen")->isEnabled();
+    during.busyCursor = QApplication::overrideCursor() != nullptr;
+    during.frames = BoardFrames().size();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::mouseClick(idle, Qt::LeftButton);
+    during.panelChecked = panel.Get("Check_PLL4_15").checked;
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+  EXPECT_TRUE(during.editable);
+  EXPECT_TRUE(during.clickable);
+  EXPECT_TRUE(during.menu);
+  EXPECT_FALSE(during.busyCursor);
+  EXPECT_FALSE(during.panelChecked);  // kept for the poll's end
+
+  std::vector<std::string> frames;
+  auto idle = frames.end();
+  QTRY_VERIFY_WITH_TIMEOUT(
+      (frames = BoardFrames(),
+       idle = std::find(frames.begin() + static_cast<std::ptrdiff_t>(during.frames), frames.end(),
+                        "$WS01\r"),
+       idle != frames.end()),
+      10000);
+  // The poll read on to its last register (PB0F, through the Page B window) first.
+  EXPECT_EQ(*(idle - 1), "$RC09\r");
+  EXPECT_EQ(
+      std::count(frames.begin() + static_cast<std::ptrdiff_t>(during.frames), idle, "$RC00\r"), 0);
+  EXPECT_TRUE(panel.Get("Check_PLL4_15").checked);
+  EXPECT_EQ(panel.image.MainReg[4], 0x8620);
+  EXPECT_EQ(panel.Status(), "Strobe command Completed");
+  EXPECT_EQ(Text("StatusBar1_Panel1"), "Strobe command Completed");
+  EXPECT_EQ(panel.Log(), " > Strobe Command...\r\n ... Ok\r\n");
+  EXPECT_EQ(Get<QPlainTextEdit>("Text_list")->toPlainText().toStdString(),
+            " > Strobe Command...\n ... Ok\n");
+  EXPECT_TRUE(Dock()->Watching());
+}
+
+TEST_F(WatchTest, StopDuringAPollEndsItAtOnce) {
+  Start();
+  Watch();
+  QTRY_VERIFY_WITH_TIMEOUT(Readings() >= 1, 10000);
+  const int shown = Readings();
+  bool watchingAfterClick = true;
+  size_t framesAtStop = 0;
+  DuringNextPoll([&] {
+    framesAtStop = BoardFrames().size();
+    Click("Cmd_Watch");
+    watchingAfterClick = Dock()->Watching();
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(framesAtStop > 0, 10000);
+  EXPECT_FALSE(watchingAfterClick);
+  QTest::qWait(400);
+  // At most the read of the register the poll was at when the stop came.
+  EXPECT_LE(BoardFrames().size(), framesAtStop + 1);
+  EXPECT_EQ(Readings(), shown);
+  EXPECT_FALSE(Get<QPushButton>("Cmd_Watch")->isChecked());
+  EXPECT_EQ(Text("Lbl_WatchNote"), "");
+  EXPECT_FALSE(window->operations().Busy());
+}
+
+TEST_F(WatchTest, LostBoardEndsTheWatchWithItsMessage) {
+  // The scan, one full reading, then the pty closes in the second.
+  Start({.disconnectAfter = 2 + 38 + 5});
+  Watch();
+  QTRY_VERIFY_WITH_TIMEOUT(!Dock()->Watching(), 20000);
+  EXPECT_EQ(Text("Lbl_WatchNote"), "Watching stopped: the board is lost");
+  EXPECT_EQ(Text("StatusBar1_Connection"), "Board lost: " + server->SlavePath());
+  EXPECT_EQ(Text("StatusBar1_Panel1"), "The board on " + server->SlavePath() + " is lost");
+  EXPECT_FALSE(window->operations().Busy());
+}
+
+}  // namespace
+}  // namespace rfreg::uitest
