@@ -17,6 +17,7 @@
 #include "export/exports.h"
 #include "link/protocol.h"
 #include "model/host.h"
+#include "ui/dock_places.h"
 #include "ui/link_monitor_model.h"
 
 namespace rfreg::ui {
@@ -103,11 +104,7 @@ QAction* AddLinkMonitor(QMainWindow& window, BoardProtocol& protocol, Host& host
     if (bar->value() >= bar->maximum() - 1) table->scrollToBottom();
   });
 
-  // The window keeps the size its contents need, so the monitor floats beside it.
-  window.addDockWidget(Qt::BottomDockWidgetArea, dock);
-  dock->setFloating(true);
-  dock->resize(860, 420);
-  dock->hide();
+  PlaceDock(window, *dock);
   QAction* toggle = dock->toggleViewAction();
   toggle->setObjectName("mLinkMonitor");
   return toggle;

@@ -64,6 +64,7 @@ constexpr int kFramesLeastHeight = 340;
 constexpr char kGeometryKey[] = "window/geometry";
 constexpr char kListTabKey[] = "window/listTab";
 constexpr char kCommandTabKey[] = "window/commandTab";
+constexpr char kStateKey[] = "window/state";  // where the docks are
 
 QString DocumentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -423,6 +424,7 @@ void MainWindow::RestoreWindowState() {
   if (listTab >= 0 && listTab <= 2) panel_.ShowListTab(listTab);
   const int commandTab = settings.value(kCommandTabKey, -1).toInt();
   if (commandTab >= 0 && commandTab <= 1) panel_.ShowCommandTab(commandTab);
+  restoreState(settings.value(kStateKey).toByteArray());
 }
 
 void MainWindow::SaveWindowState() {
@@ -430,6 +432,7 @@ void MainWindow::SaveWindowState() {
   settings.setValue(kGeometryKey, saveGeometry());
   settings.setValue(kListTabKey, panel_.Sel().listTab);
   settings.setValue(kCommandTabKey, panel_.Sel().commandTab);
+  settings.setValue(kStateKey, saveState());
 }
 
 void MainWindow::BuildLogMenu() {

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -82,14 +83,18 @@ StatusDock::StatusDock(Operations& ops, QWidget* parent)
   buttons->addWidget(every);
   buttons->addWidget(interval_);
   buttons->addStretch(1);
-  auto* tableAndPlot = new QHBoxLayout;
-  tableAndPlot->addWidget(table_, 0);
-  tableAndPlot->addWidget(view, 1);
+  tableAndPlot_ = new QHBoxLayout;
+  tableAndPlot_->addWidget(table_, 0);
+  tableAndPlot_->addWidget(view, 1);
   auto* layout = new QVBoxLayout(body);
   layout->addLayout(buttons);
   layout->addWidget(note_);
-  layout->addLayout(tableAndPlot, 1);
+  layout->addLayout(tableAndPlot_, 1);
   setWidget(body);
+
+  connect(this, &QDockWidget::topLevelChanged, this, [this] { Arrange(); });
+  connect(this, &QDockWidget::dockLocationChanged, this, [this] { Arrange(); });
+  connect(this, &QDockWidget::visibilityChanged, this, [this] { Arrange(); });
 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -107,6 +112,14 @@ StatusDock::StatusDock(Operations& ops, QWidget* parent)
       ticked_.erase(key);
     }
   });
+}
+
+void StatusDock::Arrange() {
+  auto* window = qobject_cast<QMainWindow*>(parentWidget());
+  const Qt::DockWidgetArea area =
+      window == nullptr || isFloating() ? Qt::NoDockWidgetArea : window->dockWidgetArea(this);
+  const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+  tableAndPlot_->setDirection(side ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void StatusDock::SetTicked(const std::set<std::string>& fields) {

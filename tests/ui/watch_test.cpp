@@ -205,5 +205,54 @@ TEST_F(WatchTest, LostBoardEndsTheWatchWithItsMessage) {
   EXPECT_FALSE(window->operations().Busy());
 }
 
+// The docks open in the window beside the lists, as tabs of one place; where the user
+// puts them is where they come back.
+TEST_F(WatchTest, DocksOpenDockedAndComeBackWhereTheyWere) {
+  Open();
+  const QStringList docks = {"Dock_ChipStatus", "Dock_CalHistory", "dockLinkMonitor"};
+  for (const char* show : {"mChipStatus", "mCalHistory", "mLinkMonitor"}) Action(show)->trigger();
+  QApplication::processEvents();
+  for (const QString& name : docks) {
+    SCOPED_TRACE(name.toStdString());
+    auto* dock = Get<QDockWidget>(name);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_FALSE(dock->isFloating());
+    EXPECT_EQ(window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetFloatable);
+    EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetMovable);
+  }
+  EXPECT_EQ(window->tabifiedDockWidgets(Get<QDockWidget>("Dock_ChipStatus")).size(), 2);
+  // Beside the lists the status plot stands under its table; floating, beside it.
+  Get<QDockWidget>("Dock_ChipStatus")->raise();
+  QApplication::processEvents();
+  QWidget* table = Widget("Table_Status");
+  QWidget* plot = Widget("ChartView_Status");
+  EXPECT_GT(plot->y(), table->y());
+  Get<QDockWidget>("Dock_ChipStatus")->setFloating(true);
+  QApplication::processEvents();
+  EXPECT_GT(plot->x(), table->x());
+  EXPECT_EQ(plot->y(), table->y());
+  Get<QDockWidget>("Dock_ChipStatus")->setFloating(false);
+
+  // One floated away, one docked on the other side, one closed: as the next start finds them.
+  Get<QDockWidget>("Dock_CalHistory")->setFloating(true);
+  window->addDockWidget(Qt::RightDockWidgetArea, Get<QDockWidget>("dockLinkMonitor"));
+  Get<QDockWidget>("Dock_ChipStatus")->close();
+  QApplication::processEvents();
+  ASSERT_TRUE(window->close());
+  window = std::make_unique<ui::MainWindow>(document, ui::PortSetup{});
+  window->show();
+  QApplication::processEvents();
+  EXPECT_FALSE(Get<QDockWidget>("Dock_ChipStatus")->isVisible());
+  EXPECT_TRUE(Get<QDockWidget>("Dock_CalHistory")->isVisible());
+  EXPECT_TRUE(Get<QDockWidget>("Dock_CalHistory")->isFloating());
+  EXPECT_TRUE(Get<QDockWidget>("dockLinkMonitor")->isVisible());
+  EXPECT_EQ(window->dockWidgetArea(Get<QDockWidget>("dockLinkMonitor")), Qt::RightDockWidgetArea);
+  // Docked again by the user, it goes back among the window's docks.
+  Get<QDockWidget>("Dock_CalHistory")->setFloating(false);
+  EXPECT_FALSE(Get<QDockWidget>("Dock_CalHistory")->isFloating());
+  EXPECT_NE(window->dockWidgetArea(Get<QDockWidget>("Dock_CalHistory")), Qt::NoDockWidgetArea);
+}
+
 }  // namespace
 }  // namespace rfreg::uitest
