@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -23,6 +24,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -65,6 +67,7 @@ constexpr char kGeometryKey[] = "window/geometry";
 constexpr char kListTabKey[] = "window/listTab";
 constexpr char kCommandTabKey[] = "window/commandTab";
 constexpr char kStateKey[] = "window/state";  // where the docks are
+constexpr char kLogTimesKey[] = "window/logTimes";
 
 QString DocumentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -288,8 +291,17 @@ QWidget* MainWindow::BuildCentral() {
   log_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(log_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowLogMenu);
   BuildLogMenu();
+  logTimesBox_ = new QCheckBox("Times of day", statusFrame);
+  logTimesBox_->setObjectName("Check_LogTimes");
+  logTimesBox_->setToolTip("Each line of the log and of the link monitor with the time it came");
+  logTimesBox_->setChecked(QSettings().value(kLogTimesKey, false).toBool());
+  connect(logTimesBox_, &QCheckBox::toggled, this, [this](bool on) {
+    QSettings().setValue(kLogTimesKey, on);
+    LogChanged();
+  });
   auto* statusLayout = new QVBoxLayout(statusFrame);
   statusLayout->addWidget(log_);
+  statusLayout->addWidget(logTimesBox_, 0, Qt::AlignRight);
 
   search_ = new FieldSearch(central);
   connect(search_, &FieldSearch::fieldChosen, this, &MainWindow::ShowField);
@@ -507,11 +519,13 @@ void MainWindow::LogChanged() {
   if (ops_->Gate().Polling()) return;
   const std::string& text = panel_.Log();
   const size_t insert = std::min(panel_.LogInsertionPoint(), text.size());
-  log_->setPlainText(DisplayText(text));
+  logTimes_.Update(text, QTime::currentTime().msecsSinceStartOfDay());
+  const bool stamped = logTimesBox_ != nullptr && logTimesBox_->isChecked();
+  log_->setPlainText(DisplayText(stamped ? logTimes_.Stamped(text) : text));
   // The caret sits where the core's insertion point is, as the log box's would.
   QTextCursor cursor = log_->textCursor();
-  cursor.setPosition(
-      static_cast<int>(DisplayText(std::string_view(text).substr(0, insert)).size()));
+  cursor.setPosition(static_cast<int>(
+      DisplayText(stamped ? logTimes_.Stamped(text, insert) : text.substr(0, insert)).size()));
   log_->setTextCursor(cursor);
   log_->ensureCursorVisible();
 }

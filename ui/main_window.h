@@ -16,10 +16,12 @@
 #include "link/autoscan.h"
 #include "link/ports.h"
 #include "model/host.h"
+#include "model/log_times.h"
 #include "model/panel.h"
 #include "ops/busy_gate.h"
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -144,6 +146,8 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   RegisterFrames* frames_ = nullptr;
   CommandTabs* commandTabs_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
+  QCheckBox* logTimesBox_ = nullptr;  // the log (and the link monitor) with times of day
+  LogTimes logTimes_;
   QLabel* status_ = nullptr;
   QLabel* steps_ = nullptr;       // "Load All 12 / 70" while it runs
   QLabel* connection_ = nullptr;  // "Board: PORT", "Board lost: PORT" or "No board"

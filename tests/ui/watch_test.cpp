@@ -254,5 +254,85 @@ TEST_F(WatchTest, DocksOpenDockedAndComeBackWhereTheyWere) {
   EXPECT_NE(window->dockWidgetArea(Get<QDockWidget>("Dock_CalHistory")), Qt::NoDockWidgetArea);
 }
 
+// Off, the log box shows the log's text exactly; on, each line has its time of day in
+// front, and the log's own text stays as it was.
+TEST_F(WatchTest, LogShowsTimesOfDayWhenAsked) {
+  Open();
+  auto* times = Get<QCheckBox>("Check_LogTimes");
+  auto* log = Get<QPlainTextEdit>("Text_list");
+  EXPECT_FALSE(times->isChecked());
+  const QTime before = QTime::currentTime();
+  panel.SetLogText(" > Reset RF...\r\n ... Ok\r\n");
+  const QTime after = QTime::currentTime();
+  EXPECT_EQ(log->toPlainText().toStdString(), " > Reset RF...\n ... Ok\n");
+
+  QTest::mouseClick(times, Qt::LeftButton);
+  ASSERT_TRUE(times->isChecked());
+  const QString shown = log->toPlainText();
+  const QRegularExpression form(
+      "^(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)  > Reset RF...\\n\\1  ... Ok\\n$");
+  const QRegularExpressionMatch match = form.match(shown);
+  ASSERT_TRUE(match.hasMatch()) << shown.toStdString();
+  const QTime stamped = QTime::fromString(match.captured(1), "HH:mm:ss.zzz");
+  EXPECT_GE(stamped, before.addMSecs(-1));
+  EXPECT_LE(stamped, after.addMSecs(1));
+  EXPECT_EQ(panel.Log(), " > Reset RF...\r\n ... Ok\r\n");
+
+  // Remembered for the next start.
+  window.reset();
+  window = std::make_unique<ui::MainWindow>(document, ui::PortSetup{});
+  window->show();
+  EXPECT_TRUE(Get<QCheckBox>("Check_LogTimes")->isChecked());
+  Click("Check_LogTimes");
+  EXPECT_EQ(Get<QPlainTextEdit>("Text_list")->toPlainText().toStdString(),
+            " > Reset RF...\n ... Ok\n");
+  EXPECT_FALSE(QSettings().value("window/logTimes").toBool());
+}
+
+TEST_F(WatchTest, MonitorShowsTimesOfDayAndFailedExchangesOnly) {
+  Start({.faults = {{sim::Fault::Nak, "WS", 2, 0}}});
+  Action("mLinkMonitor")->trigger();
+  auto* table = Get<QTableView>("Table_Monitor");
+  auto* proxy = qobject_cast<QSortFilterProxyModel*>(table->model());
+  auto* model = static_cast<ui::LinkMonitorModel*>(proxy->sourceModel());
+  Click("Cmd_MonitorClear");
+  Click("Cmd_Strobe_1");
+  Click("Cmd_Strobe_3");  // refused by the board
+  Click("Cmd_Strobe_1");
+  model->Flush();
+  ASSERT_EQ(proxy->rowCount(), 3);
+  auto cell = [&](int row, int column) {
+    return proxy->index(row, column).data().toString().toStdString();
+  };
+  EXPECT_EQ(proxy->headerData(0, Qt::Horizontal).toString().toStdString(), "Time (ms)");
+  EXPECT_TRUE(
+      QRegularExpression("^\\d+\\.\\d$").match(QString::fromStdString(cell(0, 0))).hasMatch())
+      << cell(0, 0);
+
+  Click("Check_LogTimes");
+  EXPECT_EQ(proxy->headerData(0, Qt::Horizontal).toString().toStdString(), "Time of day");
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$")
+                    .match(QString::fromStdString(cell(row, 0)))
+                    .hasMatch())
+        << cell(row, 0);
+  }
+
+  Click("Check_MonitorFailed");
+  ASSERT_EQ(proxy->rowCount(), 1);
+  EXPECT_EQ(cell(0, 1) + " | " + cell(0, 2) + " | " + cell(0, 5), "WS | $WS03\\x0D | NAK");
+  auto* filter = Get<QComboBox>("Combo_MonitorFilter");
+  filter->setCurrentText("WC");
+  EXPECT_EQ(proxy->rowCount(), 0);
+  filter->setCurrentIndex(0);
+  EXPECT_EQ(proxy->rowCount(), 1);
+
+  // Both boxes are remembered.
+  window.reset();
+  window = std::make_unique<ui::MainWindow>(document, ui::PortSetup{});
+  EXPECT_TRUE(Get<QCheckBox>("Check_MonitorFailed")->isChecked());
+  EXPECT_TRUE(Get<QCheckBox>("Check_LogTimes")->isChecked());
+}
+
 }  // namespace
 }  // namespace rfreg::uitest
