@@ -506,11 +506,20 @@ void MainWindow::RowChanged(int slot) {
 
 void MainWindow::LabelChanged(const std::string& name) {
   if (name == "caption") {
-    // [*] shows unsaved changes the platform's way; the caption's text stays.
-    setWindowTitle(Q(panel_.Label(name)) + "[*]");
+    ShowCaption();
     return;
   }
   binder_->LabelChanged(name);
+}
+
+void MainWindow::ShowCaption() {
+  // [*] shows unsaved changes the platform's way; the caption's text stays first, and
+  // the board in use follows it.
+  QString caption = Q(panel_.Label("caption")) + "[*]";
+  const LinkState& link = ops_->link();
+  if (link.DeviceFound && link.port)
+    caption += QString::fromUtf8(" \u2014 ") + Q(link.port->Name());
+  setWindowTitle(caption);
 }
 
 void MainWindow::LogChanged() {
@@ -616,6 +625,7 @@ void MainWindow::SetBusy(bool busy) {
   }
   RenderGate();
   connection_->setText(Q(ops_->ConnectionText()));
+  ShowCaption();
   if (!busy && closePending_) {
     closePending_ = false;
     QTimer::singleShot(0, this, &QWidget::close);
@@ -642,6 +652,7 @@ void MainWindow::SetPolling(bool polling) {
   LogChanged();
   StatusChanged();
   connection_->setText(Q(ops_->ConnectionText()));
+  ShowCaption();
 }
 
 void MainWindow::SetMainWindowEnabled(bool enabled) {

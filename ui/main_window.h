@@ -133,6 +133,8 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   // Enables every control as the busy gate answers.
   void RenderGate();
   void FillPortList();
+  // The caption's text, the unsaved mark and the board in use (" — /dev/ttyUSB0").
+  void ShowCaption();
 
   Document& document_;
   Panel& panel_;

@@ -205,6 +205,18 @@ TEST_F(WatchTest, LostBoardEndsTheWatchWithItsMessage) {
   EXPECT_FALSE(window->operations().Busy());
 }
 
+TEST_F(WatchTest, CaptionNamesTheBoardAfterItsOwnText) {
+  Open({{{"/dev/rfreg-none", ""}}, &OpenQtSerialLink});
+  EXPECT_EQ(Caption(), "Korvath_20210413");
+  window.reset();
+  Start();
+  EXPECT_EQ(Caption(), "Korvath_20210413 \u2014 " + server->SlavePath());
+  panel.SetLabel("caption", "Korvath_20210413[ plan.cfg ]");
+  EXPECT_EQ(Caption(), "Korvath_20210413[ plan.cfg ] \u2014 " + server->SlavePath());
+  // The unsaved mark stays where it was, right after the caption's own text.
+  EXPECT_TRUE(window->windowTitle().startsWith("Korvath_20210413[ plan.cfg ][*]"));
+}
+
 // The docks open in the window beside the lists, as tabs of one place; where the user
 // puts them is where they come back.
 TEST_F(WatchTest, DocksOpenDockedAndComeBackWhereTheyWere) {
