@@ -2,7 +2,8 @@
 // Pictures of the main window for layout review: the start-up view, every
 // register frame, both command tabs (the calculator also with warnings), the Export
 // and Compare dialogs, the About box, the progress window, the maximised window, the
-// field search in use and Load All's outcome on the simulated board.
+// field search in use, Load All's outcome on the simulated board, and the docks
+// docked beside the lists while the status is watched.
 #pragma once
 
 #include <QString>
