@@ -32,6 +32,9 @@ class Host {
   // A board operation starts (true) or ends (false): board controls, file menus and
   // Exit are disabled meanwhile; field edits stay possible.
   virtual void SetBusy(bool /*busy*/) {}
+  // A short poll of a watch starts (true) or ends (false): nothing is disabled, and
+  // what the user asks for meanwhile waits for its end.
+  virtual void SetPolling(bool /*polling*/) {}
   virtual void SetMainWindowEnabled(bool /*enabled*/) {}
   virtual void ShowProgress(bool /*visible*/) {}
   virtual void SetProgress(int /*percent*/) {}

@@ -6,11 +6,12 @@ namespace rfreg {
 bool BusyGate::Allows(Request /*request*/) const {
   // Every request waits for the running operation: Load All and Init. RF put
   // registers back at their end, so even a field edit made meanwhile would be lost.
-  return !busy_;
+  // A poll is short: what comes meanwhile is kept for its end.
+  return !busy_ || polling_;
 }
 
 bool BusyGate::Allows(const Command& command) const {
-  if (busy_) return false;
+  if (busy_ && !polling_) return false;
   switch (command.fifo) {
     case FifoSide::None:
       break;
@@ -34,6 +35,12 @@ bool BusyGate::Admit(const Command& command) {
   return false;
 }
 
+bool BusyGate::Defer(std::function<void()> work) {
+  if (!Polling()) return false;
+  deferred_.push_back(std::move(work));
+  return true;
+}
+
 void BusyGate::SetFifoEnabled(FifoSide side, bool enabled) {
   if (side == FifoSide::None) return;
   const bool write = side == FifoSide::Tx;
@@ -41,19 +48,37 @@ void BusyGate::SetFifoEnabled(FifoSide side, bool enabled) {
   host_.SetFifoButtonEnabled(write, enabled);
 }
 
-BusyGate::Hold::Hold(BusyGate& gate) : gate_(gate), entered_(!gate.busy_) {
+BusyGate::Hold::Hold(BusyGate& gate, HoldKind kind)
+    : gate_(gate), entered_(!gate.busy_), kind_(kind) {
   if (!entered_) {
     ++gate_.refusals_;
     return;
   }
   gate_.busy_ = true;
-  gate_.host_.SetBusy(true);
+  if (kind_ == HoldKind::Poll) {
+    gate_.polling_ = true;
+    gate_.host_.SetPolling(true);
+  } else {
+    gate_.host_.SetBusy(true);
+  }
 }
 
 BusyGate::Hold::~Hold() {
   if (!entered_) return;
   gate_.busy_ = false;
-  gate_.host_.SetBusy(false);
+  if (kind_ != HoldKind::Poll) {
+    gate_.host_.SetBusy(false);
+    return;
+  }
+  gate_.polling_ = false;
+  gate_.host_.SetPolling(false);
+  // What waited runs now, oldest first. Work may start a poll of its own, whose end
+  // then runs the rest: each item is taken off before it runs.
+  while (!gate_.deferred_.empty() && !gate_.busy_) {
+    std::function<void()> work = std::move(gate_.deferred_.front());
+    gate_.deferred_.pop_front();
+    work();
+  }
 }
 
 }  // namespace rfreg

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <deque>
+#include <functional>
 
 #include "model/host.h"
 #include "ops/command_table.h"
@@ -20,6 +22,11 @@ enum class Request {
   ListClick,  // a click in the Load or Read list
 };
 
+// How an operation holds the gate. A poll is one short reading of a watch that
+// repeats: the window stays usable while it runs, and what the user asks for
+// meanwhile waits for the poll's end instead of being refused.
+enum class HoldKind { Operation, Poll };
+
 class BusyGate {
  public:
   explicit BusyGate(Host& host) : host_(host) {}
@@ -27,14 +34,24 @@ class BusyGate {
   BusyGate& operator=(const BusyGate&) = delete;
 
   bool Busy() const { return busy_; }
+  // A poll holds the gate.
+  bool Polling() const { return busy_ && polling_; }
   // Requests refused because an operation was running.
   int Refusals() const { return refusals_; }
 
+  // Whether the request may be made now: refused while an operation runs, offered
+  // while a poll runs (it then waits, see Defer).
   bool Allows(Request request) const;
   bool Allows(const Command& command) const;
   // The same answers, counting a refusal.
   [[nodiscard]] bool Admit(Request request);
   [[nodiscard]] bool Admit(const Command& command);
+
+  // While a poll runs: `work` waits for the poll's end and then runs, in the order
+  // asked (true). Otherwise false: nothing is kept and the caller goes on at once.
+  [[nodiscard]] bool Defer(std::function<void()> work);
+  // Requests waiting for the running poll.
+  size_t Waiting() const { return deferred_.size(); }
 
   // The FIFO transfer buttons: off while their own transfer runs.
   void SetFifoEnabled(FifoSide side, bool enabled);
@@ -43,7 +60,7 @@ class BusyGate {
   // the core already was.
   class Hold {
    public:
-    explicit Hold(BusyGate& gate);
+    explicit Hold(BusyGate& gate, HoldKind kind = HoldKind::Operation);
     ~Hold();
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -52,12 +69,15 @@ class BusyGate {
    private:
     BusyGate& gate_;
     bool entered_;
+    HoldKind kind_;
   };
 
  private:
   Host& host_;
   bool busy_ = false;
+  bool polling_ = false;
   int refusals_ = 0;
+  std::deque<std::function<void()>> deferred_;
   std::array<bool, 2> fifoEnabled_{true, true};  // [0] TX, [1] RX
 };
 

@@ -65,6 +65,9 @@ std::string Operations::ConnectionText() const {
 }
 
 bool Operations::UserEdit(const std::function<void(Panel&)>& edit) {
+  // A poll puts the settings back as it found them, which would undo an edit made
+  // while it reads: the edit waits for it instead.
+  if (AfterPoll([this, edit] { edit(panel_); })) return true;
   if (!gate_.Admit(Request::FieldEdit)) return false;
   edit(panel_);
   return true;
@@ -85,6 +88,7 @@ void Operations::Display_Status(const std::string& text) {
 }
 
 void Operations::AutoScan(const std::vector<std::string>& ports, const LinkOpener& open) {
+  if (AfterPoll([this, ports, open] { AutoScan(ports, open); })) return;
   Gated([&] {
     // The scan may well find another board.
     chip_.ForgetAll();
@@ -118,8 +122,8 @@ void Operations::AutoScan(const std::vector<std::string>& ports, const LinkOpene
 }
 
 template <class Fn>
-void Operations::Gated(Fn&& fn) {
-  const BusyGate::Hold hold(gate_);
+void Operations::Gated(Fn&& fn, HoldKind kind) {
+  const BusyGate::Hold hold(gate_, kind);
   if (!hold) return;
   result_ = OpResult::Ok;
   reconnectTried_ = false;
@@ -139,12 +143,15 @@ void Operations::ReportLineTrouble() {
 }
 
 void Operations::WriteRow(Group group, int row) {
+  if (AfterPoll([this, group, row] { WriteRow(group, row); })) return;
   Gated([&] { DoWriteRow(group, row); });
 }
 void Operations::ReadRow(Group group, int row) {
+  if (AfterPoll([this, group, row] { ReadRow(group, row); })) return;
   Gated([&] { DoReadRow(group, row); });
 }
 void Operations::WriteRegister(int address) {
+  if (AfterPoll([this, address] { WriteRegister(address); })) return;
   Gated([&] {
     // Only a main register has an address of its own; anything else is no register.
     const RegisterDesc* r = FindRegister(Group::Main, address);
@@ -156,6 +163,7 @@ void Operations::WriteRegister(int address) {
   });
 }
 void Operations::Run(const Command& command) {
+  if (AfterPoll([this, c = &command] { Run(*c); })) return;
   if (!command.board) {
     if (gate_.Admit(command) && command.operation != nullptr) (this->*command.operation)();
     return;
@@ -183,6 +191,7 @@ void Operations::LoadAll() {
   Run(CommandOf(CommandId::LoadAll));
 }
 void Operations::LoadChanged() {
+  if (AfterPoll([this] { LoadChanged(); })) return;
   Gated([&] {
     loadAll_ = {};
     DoLoadAll(true);
@@ -202,6 +211,22 @@ StatusReading Operations::ReadStatus() {
   StatusReading reading;
   reading.at = std::chrono::steady_clock::now();
   Gated([&] { reading = DoReadStatus(); });
+  return reading;
+}
+StatusReading Operations::PollStatus() {
+  StatusReading reading;
+  reading.at = std::chrono::steady_clock::now();
+  stopPoll_ = false;
+  const std::string status = panel_.Status();
+  Gated(
+      [&] {
+        reading = DoReadStatus();
+        // Each row read tells its outcome; a watch that goes well (or that the user
+        // stopped) leaves the status bar to the user's own operations.
+        if (reading.ok || reading.stopped) panel_.SetStatus(status);
+      },
+      HoldKind::Poll);
+  stopPoll_ = false;
   return reading;
 }
 std::vector<CalibrationRecord> Operations::CalibrationSweep(const std::vector<double>& frequencies,

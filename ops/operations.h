@@ -61,8 +61,14 @@ class Operations {
   std::string ConnectionText() const;
 
   // A user's edit of a field or box (the window's controls): runs `edit` on the Panel,
-  // or refuses it (false) while a board operation runs.
+  // or refuses it (false) while a board operation runs. During a status poll it waits
+  // for the poll's end (true), so `edit` must own what it refers to.
   [[nodiscard]] bool UserEdit(const std::function<void(Panel&)>& edit);
+  // While a status poll runs, `work` (a request of the user's: a menu command, a
+  // dialog that starts an operation) waits for the poll's end and runs then: true.
+  // Otherwise false, and the caller goes on at once. The public operations below and
+  // UserEdit do this themselves.
+  bool AfterPoll(std::function<void()> work) { return gate_.Defer(std::move(work)); }
 
   // Auto Scan over `ports` (names), opening each with `open`; the outcome is reported
   // with a message box and the status text.
@@ -108,6 +114,13 @@ class Operations {
 
   // Reads every status register as the read list would; the log is left as it was.
   StatusReading ReadStatus();
+  // One reading of a watch, as ReadStatus but held as a poll: the window stays usable,
+  // and the public operations asked for meanwhile run when it ends. The status text
+  // stays as it was unless the reading failed.
+  StatusReading PollStatus();
+  // Ends the running poll after the register it is reading (the watch was stopped);
+  // its reading then says `stopped`.
+  void StopPoll() { stopPoll_ = true; }
   // Init. RF at each of `frequencies` (MHz), until done or cancelled; the user's RF
   // frequency is put back at the end. The runs' records, also added to the history.
   std::vector<CalibrationRecord> CalibrationSweep(const std::vector<double>& frequencies,
@@ -152,7 +165,7 @@ class Operations {
 
   // Runs one public operation with the core marked busy, or refuses it.
   template <class Fn>
-  void Gated(Fn&& fn);
+  void Gated(Fn&& fn, HoldKind kind = HoldKind::Operation);
 
   // Bits 15:12 of PLL V choose what the chip shows in Page A 10 (VCB) and 3 (RSSI).
   static constexpr BitRun kReadOutSelect{15, 12, "05"};
@@ -256,6 +269,7 @@ class Operations {
   ReadAllOutcome readAll_;
   VerifyOutcome verify_;
   bool reconnectTried_ = false;
+  bool stopPoll_ = false;
   ChipState chip_;
 };
 

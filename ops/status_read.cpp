@@ -43,6 +43,10 @@ StatusReading Operations::DoReadStatus() {
   // A Page A row read keeps its page selected in the image; a status read keeps nothing.
   const SettingsKept kept(panel_);
   for (const RegisterDesc* r : StatusRegisters()) {
+    if (stopPoll_) {
+      reading.stopped = true;
+      break;
+    }
     if (!DoReadRow(r->group, r->number)) {
       reading.failedRegister = RegisterId(*r);
       const SerialLink* link = protocol_.Link();
@@ -55,7 +59,7 @@ StatusReading Operations::DoReadStatus() {
     }
   }
   panel_.SetLogText(log);
-  reading.ok = reading.failedRegister.empty();
+  reading.ok = reading.failedRegister.empty() && !reading.stopped;
   return reading;
 }
 

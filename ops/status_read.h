@@ -24,6 +24,7 @@ struct StatusReading {
   std::vector<StatusValue> values;           // register by register, in list order
   bool ok = false;
   bool boardLost = false;      // the port went away during the read
+  bool stopped = false;        // a poll stopped by the user before the last register
   std::string failedRegister;  // id of the register whose read failed
 };
 

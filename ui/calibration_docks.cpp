@@ -64,7 +64,8 @@ HistoryDock::HistoryDock(Operations& ops, QWidget* parent)
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  table_->setMinimumWidth(640);
+  // Docked beside the lists it scrolls rather than widening the window by all of it.
+  table_->setMinimumWidth(360);
   auto* exportCsv = new QPushButton("Export CSV...", body);
   exportCsv->setObjectName("Cmd_ExportCsv");
   auto* clear = new QPushButton("Clear", body);
@@ -191,6 +192,7 @@ void SweepDialog::SetRange(double from, double to, double step) {
 
 void SweepDialog::Start() {
   if (!ops_.Gate().Allows(CommandOf(CommandId::Sweep))) return;
+  if (ops_.AfterPoll([this] { Start(); })) return;
   std::string error;
   const auto plan = SweepFrequencies(from_->value(), to_->value(), step_->value(), &error);
   if (!plan) {

@@ -13,20 +13,11 @@
 #include <QTimer>
 
 #include "ui/calibration_docks.h"
+#include "ui/dock_places.h"
 #include "ui/status_dock.h"
 
 namespace rfreg::ui {
 namespace {
-
-// The window's own layout has a fixed size: the docks float beside it.
-void Float(QMainWindow& window, QDockWidget* dock) {
-  dock->setAllowedAreas(Qt::NoDockWidgetArea);
-  dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                    QDockWidget::DockWidgetFloatable);
-  window.addDockWidget(Qt::RightDockWidgetArea, dock);
-  dock->setFloating(true);
-  dock->hide();
-}
 
 void Wait(int ms) {
   QEventLoop loop;
@@ -55,13 +46,13 @@ void AddChipViewDocks(QMainWindow& window, Operations& ops) {
   }
 
   auto* status = new StatusDock(ops, &window);
-  Float(window, status);
+  PlaceDock(window, *status);
   QAction* showStatus = status->toggleViewAction();
   showStatus->setObjectName("mChipStatus");
   view->addAction(showStatus);
 
   auto* history = new HistoryDock(ops, &window);
-  Float(window, history);
+  PlaceDock(window, *history);
   QAction* showHistory = history->toggleViewAction();
   showHistory->setObjectName("mCalHistory");
   view->addAction(showHistory);
@@ -89,6 +80,8 @@ bool SaveChipViewScreenshots(QMainWindow& window, const QDir& dir, QString* erro
   auto* status = window.findChild<StatusDock*>("Dock_ChipStatus");
   auto* sweep = window.findChild<SweepDialog*>("Form_Sweep");
   if (status == nullptr || sweep == nullptr) return true;
+  // Floating, the table and the plot stand side by side.
+  status->setFloating(true);
   status->show();
   status->resize(980, 560);
   status->SetTicked({"0C ADC[7:0]", "PA01 RCO[9:0]"});
@@ -97,6 +90,7 @@ bool SaveChipViewScreenshots(QMainWindow& window, const QDir& dir, QString* erro
   bool ok = Save(*status, dir, "status-watch", error);
   status->StopWatch("");
   status->hide();
+  status->setFloating(false);
 
   sweep->show();
   sweep->resize(760, 520);

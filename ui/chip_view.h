@@ -16,7 +16,7 @@ class Operations;
 namespace rfreg::ui {
 
 // Adds the View menu (before Help), the two docks and the sweep dialog to `window`.
-// The docks float beside the window, whose own layout keeps its size.
+// The docks open docked beside the register lists.
 void AddChipViewDocks(QMainWindow& window, Operations& ops);
 
 // Pictures of the status plot while watching and of a sweep's plot; finds the board

@@ -116,7 +116,8 @@ QLabel* ControlBinder::Label(const std::string& name, QWidget* parent) {
 
 void ControlBinder::Edit(int id, const std::function<void(Panel&)>& edit) {
   // Refused while a board operation runs: the widget shows the Panel's state again.
-  if (!ops_.UserEdit([&](Panel& p) { history_.Edit(id, [&] { edit(p); }); })) Show(id);
+  // During a poll of the status watch the edit waits for its end, so it keeps a copy.
+  if (!ops_.UserEdit([this, id, edit](Panel& p) { history_.Edit(id, [&] { edit(p); }); })) Show(id);
 }
 
 void ControlBinder::ControlChanged(int id) {

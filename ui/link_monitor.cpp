@@ -2,6 +2,7 @@
 #include "ui/link_monitor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -9,7 +10,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
+#include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <array>
@@ -17,10 +18,13 @@
 #include "export/exports.h"
 #include "link/protocol.h"
 #include "model/host.h"
+#include "ui/dock_places.h"
 #include "ui/link_monitor_model.h"
 
 namespace rfreg::ui {
 namespace {
+
+constexpr char kFailedOnlyKey[] = "monitor/failedOnly";
 
 // The command letters of every frame the board knows.
 constexpr std::array kCommandLetters{"T",  "D",  "S",  "WS", "WC", "RC", "WB", "RB",
@@ -62,10 +66,12 @@ QAction* AddLinkMonitor(QMainWindow& window, BoardProtocol& protocol, Host& host
   filter->setObjectName("Combo_MonitorFilter");
   filter->addItem("All commands");
   for (const char* letters : kCommandLetters) filter->addItem(letters);
+  auto* failedOnly = new QCheckBox("Failed only", body);
+  failedOnly->setObjectName("Check_MonitorFailed");
+  failedOnly->setToolTip("Only exchanges that the board did not answer as it should");
 
-  auto* proxy = new QSortFilterProxyModel(dock);
+  auto* proxy = new LinkMonitorFilter(dock);
   proxy->setSourceModel(model);
-  proxy->setFilterKeyColumn(LinkMonitorModel::Command);
   auto* table = new QTableView(body);
   table->setObjectName("Table_Monitor");
   table->setModel(proxy);
@@ -83,6 +89,7 @@ QAction* AddLinkMonitor(QMainWindow& window, BoardProtocol& protocol, Host& host
   buttons->addWidget(pause);
   buttons->addWidget(clear);
   buttons->addWidget(filter);
+  buttons->addWidget(failedOnly);
   buttons->addStretch(1);
   buttons->addWidget(save);
   auto* layout = new QVBoxLayout(body);
@@ -94,20 +101,25 @@ QAction* AddLinkMonitor(QMainWindow& window, BoardProtocol& protocol, Host& host
   QObject::connect(clear, &QPushButton::clicked, dock, [model] { model->Clear(); });
   QObject::connect(save, &QPushButton::clicked, dock, [model, &host] { SaveTrace(*model, host); });
   QObject::connect(filter, &QComboBox::currentIndexChanged, dock, [proxy, filter](int i) {
-    proxy->setFilterRegularExpression(
-        i == 0 ? QString() : "^" + QRegularExpression::escape(filter->currentText()) + "$");
+    proxy->SetCommand(i == 0 ? QString() : filter->currentText());
   });
+  QObject::connect(failedOnly, &QCheckBox::toggled, dock, [proxy](bool on) {
+    proxy->SetFailedOnly(on);
+    QSettings().setValue(kFailedOnlyKey, on);
+  });
+  failedOnly->setChecked(QSettings().value(kFailedOnlyKey, false).toBool());
+  // The times of day follow the window's check box beside the log, when it has one.
+  if (auto* times = window.findChild<QCheckBox*>("Check_LogTimes")) {
+    QObject::connect(times, &QCheckBox::toggled, model, &LinkMonitorModel::SetWallClock);
+    model->SetWallClock(times->isChecked());
+  }
   // New rows keep the view at the bottom when it was there.
   QObject::connect(model, &QAbstractItemModel::rowsInserted, table, [table] {
     QScrollBar* bar = table->verticalScrollBar();
     if (bar->value() >= bar->maximum() - 1) table->scrollToBottom();
   });
 
-  // The window keeps the size its contents need, so the monitor floats beside it.
-  window.addDockWidget(Qt::BottomDockWidgetArea, dock);
-  dock->setFloating(true);
-  dock->resize(860, 420);
-  dock->hide();
+  PlaceDock(window, *dock);
   QAction* toggle = dock->toggleViewAction();
   toggle->setObjectName("mLinkMonitor");
   return toggle;

@@ -13,8 +13,9 @@ class Host;
 
 namespace rfreg::ui {
 
-// Adds the dock to `window` (hidden, floating beside it), takes the protocol's trace
-// for it and returns the action that shows and hides it.
+// Adds the dock to `window` (hidden, docked beside the lists), takes the protocol's
+// trace for it and returns the action that shows and hides it. Its time column shows
+// the time of day while the window's "Check_LogTimes" box is ticked.
 QAction* AddLinkMonitor(QMainWindow& window, BoardProtocol& protocol, Host& host);
 
 }  // namespace rfreg::ui

@@ -3,9 +3,11 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QTime>
 #include <algorithm>
 #include <array>
 
+#include "model/log_times.h"
 #include "ops/trace_file.h"
 #include "trace/trace_line.h"
 
@@ -29,7 +31,8 @@ LinkMonitorModel::LinkMonitorModel(QObject* parent, size_t capacity, size_t byte
     : QAbstractTableModel(parent),
       capacity_(capacity),
       byteCapacity_(byteCapacity),
-      start_(std::chrono::steady_clock::now()) {
+      start_(std::chrono::steady_clock::now()),
+      startMsOfDay_(QTime::currentTime().msecsSinceStartOfDay()) {
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(kFlushMs);
   QObject::connect(&flushTimer_, &QTimer::timeout, this, [this] { Flush(); });
@@ -75,6 +78,18 @@ bool LinkMonitorModel::Waiting(const Row& row) const {
     return false;
   }
   return std::chrono::steady_clock::now() - start_ < row.exchange.sentAt + kWaitBound;
+}
+
+bool LinkMonitorModel::Failed(const Row& row) const {
+  const ReplyKind kind = row.exchange.kind;
+  return !Waiting(row) && kind != ReplyKind::Ack && kind != ReplyKind::Data;
+}
+
+void LinkMonitorModel::SetWallClock(bool on) {
+  if (on == wallClock_) return;
+  wallClock_ = on;
+  Q_EMIT headerDataChanged(Qt::Horizontal, Time, Time);
+  if (shown_ > 0) Q_EMIT dataChanged(index(0, Time), index(static_cast<int>(shown_) - 1, Time));
 }
 
 void LinkMonitorModel::SetPaused(bool paused) {
@@ -176,13 +191,20 @@ QVariant LinkMonitorModel::data(const QModelIndex& index, int role) const {
   const Row& row = rows_[static_cast<size_t>(index.row())];
   const Exchange& e = row.exchange;
   const bool waiting = Waiting(row);
-  const bool failed = !waiting && e.kind != ReplyKind::Ack && e.kind != ReplyKind::Data;
+  const bool failed = Failed(row);
+  if (role == kFailedRole) return failed;
   if (role == Qt::ForegroundRole && failed && index.column() == Answer) {
     return QBrush(QColor(0xB0, 0x00, 0x00));
   }
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case Time:
+      if (wallClock_) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(e.sentAt).count();
+        std::string text = TimeOfDayText(startMsOfDay_ + static_cast<int>(ms % 86'400'000));
+        text.pop_back();  // the blank that would part it from a line
+        return Text(text);
+      }
       return Text(TimeText(e.sentAt));
     case Command:
       return Text(e.command);
@@ -209,7 +231,29 @@ QVariant LinkMonitorModel::headerData(int section, Qt::Orientation orientation, 
       section >= ColumnCount) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
+  if (section == Time && wallClock_) return QStringLiteral("Time of day");
   return QString::fromLatin1(kHeaders[static_cast<size_t>(section)]);
+}
+
+void LinkMonitorFilter::SetCommand(const QString& letters) {
+  command_ = letters;
+  invalidateFilter();
+}
+
+void LinkMonitorFilter::SetFailedOnly(bool on) {
+  failedOnly_ = on;
+  invalidateFilter();
+}
+
+bool LinkMonitorFilter::filterAcceptsRow(int row, const QModelIndex& parent) const {
+  const QAbstractItemModel* model = sourceModel();
+  if (!command_.isEmpty() &&
+      model->index(row, LinkMonitorModel::Command, parent).data().toString() != command_) {
+    return false;
+  }
+  return !failedOnly_ || model->index(row, LinkMonitorModel::Answer, parent)
+                             .data(LinkMonitorModel::kFailedRole)
+                             .toBool();
 }
 
 }  // namespace rfreg::ui

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <chrono>
 #include <deque>
@@ -30,6 +31,9 @@ class LinkMonitorModel : public QAbstractTableModel {
   // longest time-out of a command (with the drain after it) has surely passed.
   static constexpr std::chrono::milliseconds kWaitBound{1500};
   enum Column { Time, Command, Frame, Reply, Meaning, Answer, ColumnCount };
+  // Data role of every cell: true when the row's exchange failed (no acknowledge or
+  // data came, and it is no longer waiting).
+  static constexpr int kFailedRole = Qt::UserRole + 1;
 
   explicit LinkMonitorModel(QObject* parent = nullptr, size_t capacity = kCapacity,
                             size_t byteCapacity = kByteCapacity);
@@ -43,6 +47,10 @@ class LinkMonitorModel : public QAbstractTableModel {
   void SetPaused(bool paused);
   bool Paused() const { return paused_; }
   void Clear();
+  // The time column as the time of day ("14:03:07.250") rather than milliseconds
+  // since the monitor started.
+  void SetWallClock(bool on);
+  bool WallClock() const { return wallClock_; }
   // Every exchange recorded, in the trace file format.
   std::string TraceText() const;
   const Exchange& At(int row) const { return rows_[static_cast<size_t>(row)].exchange; }
@@ -70,12 +78,15 @@ class LinkMonitorModel : public QAbstractTableModel {
 
   static size_t Cost(const Row& row);
   bool Waiting(const Row& row) const;
+  bool Failed(const Row& row) const;
   void Store(Row& row, const Exchange& exchange, size_t cut);
   void Trim();
 
   size_t capacity_;
   size_t byteCapacity_;
   std::chrono::steady_clock::time_point start_;
+  int startMsOfDay_;  // the local time of day at start_
+  bool wallClock_ = false;
   std::vector<Pending> pending_;
   size_t pendingBytes_ = 0;
   std::deque<Row> rows_;  // the first shown_ are in the view, the rest came during a pause
@@ -86,6 +97,26 @@ class LinkMonitorModel : public QAbstractTableModel {
   QTimer flushTimer_;
   QTimer waitTimer_;
   bool paused_ = false;
+};
+
+// The rows the monitor shows: those of one command (all while none is set), and
+// only the failed ones when asked.
+class LinkMonitorFilter : public QSortFilterProxyModel {
+  Q_OBJECT
+
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  // Command letters ("WC"); empty for every command.
+  void SetCommand(const QString& letters);
+  void SetFailedOnly(bool on);
+  bool FailedOnly() const { return failedOnly_; }
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+ private:
+  QString command_;
+  bool failedOnly_ = false;
 };
 
 }  // namespace rfreg::ui

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -23,6 +24,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -70,6 +72,8 @@ constexpr char kGeometryKey[] = "window/geometry";
 constexpr char kListTabKey[] = "window/listTab";
 constexpr char kCommandTabKey[] = "window/commandTab";
 constexpr char kChipColumnKey[] = "window/chipColumn";
+constexpr char kStateKey[] = "window/state";  // where the docks are
+constexpr char kLogTimesKey[] = "window/logTimes";
 
 QString DocumentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -156,8 +160,9 @@ void MainWindow::BuildMenus() {
   recent_ = Menu("mFile")->addMenu("&Recent files");
   recent_->setObjectName("mRecent");
   connect(recent_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
-  AddSettingsExchange(*Menu("mFile"), *this, panel_, *this, config_,
-                      [this] { return ops_->Busy(); });
+  AddSettingsExchange(
+      *Menu("mFile"), *this, panel_, *this, config_, [this] { return ops_->Busy(); },
+      [this](std::function<void()> work) { return ops_->AfterPoll(std::move(work)); });
   Menu("mFile")->addSeparator();
   AddAction("mFile", "E&xit", "mExit", {QKeySequence("Ctrl+Q")}, [this] { Exit(); });
   undo_ = AddAction("mEdit", "&Undo", "mUndo", {QKeySequence("Ctrl+Z")}, [this] { Undo(false); });
@@ -288,7 +293,10 @@ QAction* MainWindow::AddAction(const QString& menu, const QString& text, const Q
   QAction* next = before.isEmpty() ? nullptr : into->findChild<QAction*>(before);
   if (next == nullptr && !before.isEmpty()) next = findChild<QAction*>(before);
   into->insertAction(next, action);
-  connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  // A menu command chosen during a poll of the status watch runs when it ends.
+  connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+    if (!ops_->AfterPoll(run)) run();
+  });
   return action;
 }
 
@@ -302,7 +310,7 @@ void MainWindow::FillRecentMenu() {
     item->setObjectName(QString("mRecent_%1").arg(i));
     item->setToolTip(path);
     item->setData(path);
-    connect(item, &QAction::triggered, this, [this, path] {
+    const auto open = [this, path] {
       if (!ops_->Gate().Allows(Request::Open)) return;
       if (!QFileInfo::exists(path)) {
         RemoveRecentFile(path);
@@ -313,6 +321,9 @@ void MainWindow::FillRecentMenu() {
         return;
       }
       OpenFile(path);
+    };
+    connect(item, &QAction::triggered, this, [this, open] {
+      if (!ops_->AfterPoll(open)) open();
     });
   }
   recent_->setEnabled(!files.isEmpty() && ops_->Gate().Allows(Request::Open));
@@ -384,8 +395,17 @@ QWidget* MainWindow::BuildCentral() {
   log_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(log_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowLogMenu);
   BuildLogMenu();
+  logTimesBox_ = new QCheckBox("Times of day", statusFrame);
+  logTimesBox_->setObjectName("Check_LogTimes");
+  logTimesBox_->setToolTip("Each line of the log and of the link monitor with the time it came");
+  logTimesBox_->setChecked(QSettings().value(kLogTimesKey, false).toBool());
+  connect(logTimesBox_, &QCheckBox::toggled, this, [this](bool on) {
+    QSettings().setValue(kLogTimesKey, on);
+    LogChanged();
+  });
   auto* statusLayout = new QVBoxLayout(statusFrame);
   statusLayout->addWidget(log_);
+  statusLayout->addWidget(logTimesBox_, 0, Qt::AlignRight);
 
   search_ = new FieldSearch(central);
   connect(search_, &FieldSearch::fieldChosen, this, &MainWindow::ShowField);
@@ -438,6 +458,8 @@ void MainWindow::ConnectCommands() {
 void MainWindow::RunCommand(const Command& command) {
   // A click queued behind a running operation is refused, as the disabled button would.
   if (!ops_->Gate().Allows(command)) return;
+  // One clicked during a poll of the status watch runs when the poll ends.
+  if (ops_->AfterPoll([this, c = &command] { RunCommand(*c); })) return;
   if (command.kind == CommandKind::Scan) {
     AutoScan();
   } else {
@@ -457,6 +479,7 @@ void MainWindow::TryPort(int index) {
   const auto scan = std::find_if(Commands().begin(), Commands().end(),
                                  [](const Command& c) { return c.kind == CommandKind::Scan; });
   if (scan == Commands().end() || !ops_->Gate().Allows(*scan)) return;
+  if (ops_->AfterPoll([this, index] { TryPort(index); })) return;
   ops_->AutoScan({ports_.ports[static_cast<size_t>(index)].name}, ports_.opener);
   // The scan counts from the one port it had; the list keeps the user's choice.
   if (ops_->link().selectedPortIndex == 0) ops_->link().selectedPortIndex = index;
@@ -492,9 +515,9 @@ void MainWindow::Exit() {
 
 // The title bar's close button, the window manager and File > Exit all end here.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!ops_->Gate().Allows(Request::Exit)) {
+  if (ops_->Busy()) {
     // The operation's nested event loop is on the stack: close once it returns.
-    closePending_ = true;
+    if (!ops_->AfterPoll([this] { close(); })) closePending_ = true;
     event->ignore();
     return;
   }
@@ -520,6 +543,7 @@ void MainWindow::RestoreWindowState() {
   if (listTab >= 0 && listTab <= 2) panel_.ShowListTab(listTab);
   const int commandTab = settings.value(kCommandTabKey, -1).toInt();
   if (commandTab >= 0 && commandTab <= 1) panel_.ShowCommandTab(commandTab);
+  restoreState(settings.value(kStateKey).toByteArray());
 }
 
 void MainWindow::SaveWindowState() {
@@ -527,6 +551,7 @@ void MainWindow::SaveWindowState() {
   settings.setValue(kGeometryKey, saveGeometry());
   settings.setValue(kListTabKey, panel_.Sel().listTab);
   settings.setValue(kCommandTabKey, panel_.Sel().commandTab);
+  settings.setValue(kStateKey, saveState());
 }
 
 void MainWindow::BuildLogMenu() {
@@ -546,7 +571,9 @@ void MainWindow::BuildLogMenu() {
   for (const Item& item : items) {
     QAction* action = logMenu_->addAction(item.text);
     action->setObjectName(item.name);
-    connect(action, &QAction::triggered, this, item.run);
+    connect(action, &QAction::triggered, this, [this, run = item.run] {
+      if (!ops_->AfterPoll(run)) run();
+    });
   }
 }
 
@@ -589,21 +616,35 @@ void MainWindow::RowChanged(int slot) {
 
 void MainWindow::LabelChanged(const std::string& name) {
   if (name == "caption") {
-    // [*] shows unsaved changes the platform's way; the caption's text stays.
-    setWindowTitle(Q(panel_.Label(name)) + "[*]");
+    ShowCaption();
     return;
   }
   binder_->LabelChanged(name);
 }
 
+void MainWindow::ShowCaption() {
+  // [*] shows unsaved changes the platform's way; the caption's text stays first, and
+  // the board in use follows it.
+  QString caption = Q(panel_.Label("caption")) + "[*]";
+  const LinkState& link = ops_->link();
+  if (link.DeviceFound && link.port)
+    caption += QString::fromUtf8(" \u2014 ") + Q(link.port->Name());
+  setWindowTitle(caption);
+}
+
 void MainWindow::LogChanged() {
+  // A poll of the status watch reads rows, which write the log, and puts it back at
+  // its end: the box shows the log once the poll is over.
+  if (ops_->Gate().Polling()) return;
   const std::string& text = panel_.Log();
   const size_t insert = std::min(panel_.LogInsertionPoint(), text.size());
-  log_->setPlainText(DisplayText(text));
+  logTimes_.Update(text, QTime::currentTime().msecsSinceStartOfDay());
+  const bool stamped = logTimesBox_ != nullptr && logTimesBox_->isChecked();
+  log_->setPlainText(DisplayText(stamped ? logTimes_.Stamped(text) : text));
   // The caret sits where the core's insertion point is, as the log box's would.
   QTextCursor cursor = log_->textCursor();
-  cursor.setPosition(
-      static_cast<int>(DisplayText(std::string_view(text).substr(0, insert)).size()));
+  cursor.setPosition(static_cast<int>(
+      DisplayText(stamped ? logTimes_.Stamped(text, insert) : text.substr(0, insert)).size()));
   log_->setTextCursor(cursor);
   log_->ensureCursorVisible();
 }
@@ -613,6 +654,7 @@ void MainWindow::DirtyChanged() {
 }
 
 void MainWindow::StatusChanged() {
+  if (ops_->Gate().Polling()) return;  // shown when the poll ends
   status_->setText(Q(panel_.Status()));
 }
 
@@ -695,6 +737,7 @@ void MainWindow::SetBusy(bool busy) {
   connection_->setText(Q(ops_->ConnectionText()));
   // Whatever the operation wrote, read or forgot on the chip.
   if (!busy) RefreshChipColumn();
+  ShowCaption();
   if (!busy && closePending_) {
     closePending_ = false;
     QTimer::singleShot(0, this, &QWidget::close);
@@ -715,6 +758,15 @@ void MainWindow::RenderGate() {
   redo_->setEnabled(edits && history_.CanRedo());
   frames_->setEnabled(edits);
   commandTabs_->Calculator()->setEnabled(edits);
+}
+
+void MainWindow::SetPolling(bool polling) {
+  if (polling) return;
+  // What the poll left: the log and status as they are now, a board it found lost.
+  LogChanged();
+  StatusChanged();
+  connection_->setText(Q(ops_->ConnectionText()));
+  ShowCaption();
 }
 
 void MainWindow::SetMainWindowEnabled(bool enabled) {

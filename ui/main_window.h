@@ -16,11 +16,13 @@
 #include "link/autoscan.h"
 #include "link/ports.h"
 #include "model/host.h"
+#include "model/log_times.h"
 #include "model/panel.h"
 #include "ops/busy_gate.h"
 #include "ops/command_table.h"
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -106,6 +108,7 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
                        MsgButtons buttons) override;
   std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
   void SetBusy(bool busy) override;
+  void SetPolling(bool polling) override;
   void SetMainWindowEnabled(bool enabled) override;
   void ShowProgress(bool visible) override;
   void SetProgress(int percent) override;
@@ -145,6 +148,8 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   // Enables every control as the busy gate answers.
   void RenderGate();
   void FillPortList();
+  // The caption's text, the unsaved mark and the board in use (" — /dev/ttyUSB0").
+  void ShowCaption();
 
   Document& document_;
   Panel& panel_;
@@ -158,6 +163,8 @@ class MainWindow : public QMainWindow, public PanelObserver, public Host {
   RegisterFrames* frames_ = nullptr;
   CommandTabs* commandTabs_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
+  QCheckBox* logTimesBox_ = nullptr;  // the log (and the link monitor) with times of day
+  LogTimes logTimes_;
   QLabel* status_ = nullptr;
   QLabel* steps_ = nullptr;       // "Load All 12 / 70" while it runs
   QLabel* connection_ = nullptr;  // "Board: PORT", "Board lost: PORT" or "No board"

@@ -3,8 +3,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include "ui/progress_window.h"
 #include "ui/register_lists.h"
 #include "ui/register_value_dialog.h"
+#include "ui/status_dock.h"
 #include "ui/verify_dialog.h"
 
 namespace rfreg::ui {
@@ -122,6 +125,7 @@ bool SaveLoadAll(MainWindow& window, const QDir& dir, QString* error) {
 bool SaveLinkMonitor(MainWindow& window, const QDir& dir, QString* error) {
   auto* dock = window.findChild<QDockWidget*>("dockLinkMonitor");
   if (dock == nullptr) return true;
+  dock->setFloating(true);
   dock->show();
   dock->resize(960, 640);
   QTimer answer;
@@ -136,6 +140,34 @@ bool SaveLinkMonitor(MainWindow& window, const QDir& dir, QString* error) {
   if (auto* model = dock->findChild<LinkMonitorModel*>()) model->Flush();
   const bool ok = Save(*dock, dir, "link-monitor", error);
   dock->hide();
+  dock->setFloating(false);
+  return ok;
+}
+
+// The chip status and the link monitor docked beside the lists while the status is
+// watched, with the times of day in the log and the monitor.
+bool SaveDocked(MainWindow& window, const QDir& dir, QString* error) {
+  auto* status = window.findChild<StatusDock*>("Dock_ChipStatus");
+  auto* monitor = window.findChild<QDockWidget*>("dockLinkMonitor");
+  auto* times = window.findChild<QCheckBox*>("Check_LogTimes");
+  if (status == nullptr || monitor == nullptr || times == nullptr) return true;
+  const QRect normal = window.geometry();
+  const bool timesWere = times->isChecked();
+  times->setChecked(true);
+  monitor->show();
+  status->show();
+  status->raise();
+  if (auto* strobe = window.findChild<QPushButton*>("Cmd_Strobe_4")) strobe->click();
+  status->StartWatch();
+  QEventLoop loop;
+  QTimer::singleShot(2500, &loop, &QEventLoop::quit);
+  loop.exec();
+  status->StopWatch("");
+  const bool ok = Save(window, dir, "docked", error);
+  status->hide();
+  monitor->hide();
+  times->setChecked(timesWere);
+  window.setGeometry(normal);
   return ok;
 }
 
@@ -243,6 +275,7 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   window.setGeometry(normal);
   ok = ok && SaveLinkMonitor(window, dir, error);
   ok = ok && SaveChipColumn(window, dir, error);
+  ok = ok && SaveDocked(window, dir, error);
   return ok;
 }
 

@@ -3,7 +3,8 @@
 // register frame, both command tabs (the calculator also with warnings), the Export
 // and Compare dialogs, the About box, the progress window, the maximised window, the
 // field search in use, Load All's outcome on the simulated board, the chip column with
-// a register the chip holds otherwise, Verify's dialog and the typed-value dialog.
+// a register the chip holds otherwise, Verify's dialog, the typed-value dialog, and
+// the docks docked beside the lists while the status is watched.
 #pragma once
 
 #include <QString>

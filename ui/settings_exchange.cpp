@@ -21,16 +21,24 @@ const std::string& InitialFolder(ConfigState& config) {
 }  // namespace
 
 void AddSettingsExchange(QMenu& file, QWidget& window, Panel& panel, Host& host,
-                         ConfigState& config, std::function<bool()> busy) {
+                         ConfigState& config, std::function<bool()> busy,
+                         std::function<bool(std::function<void()>)> later) {
   QAction* exportAction = file.addAction("Export...");
   exportAction->setObjectName("mExport");
   QAction* compare = file.addAction("Compare with...");
   compare->setObjectName("mCompare");
-  QObject::connect(exportAction, &QAction::triggered, &window, [&, busy] {
-    if (!busy()) ExportSettings(window, panel, host, config);
+  // Chosen during a poll of the status watch, either runs when the poll ends.
+  QWidget* w = &window;
+  Panel* p = &panel;
+  Host* h = &host;
+  ConfigState* c = &config;
+  const std::function<void()> exportSettings = [=] { ExportSettings(*w, *p, *h, *c); };
+  const std::function<void()> compareWith = [=] { CompareWithFile(*w, *p, *h, *c); };
+  QObject::connect(exportAction, &QAction::triggered, &window, [=] {
+    if (!later(exportSettings) && !busy()) exportSettings();
   });
-  QObject::connect(compare, &QAction::triggered, &window, [&, busy] {
-    if (!busy()) CompareWithFile(window, panel, host, config);
+  QObject::connect(compare, &QAction::triggered, &window, [=] {
+    if (!later(compareWith) && !busy()) compareWith();
   });
 }
 

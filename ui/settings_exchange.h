@@ -15,9 +15,11 @@ class QWidget;
 namespace rfreg::ui {
 
 // Adds both actions to `file` ("mExport", "mCompare"). `busy` tells whether a board
-// operation runs: then both do nothing, as Open does.
+// operation runs: then both do nothing, as Open does. `later` keeps a command for the
+// end of a running status poll (true) or answers false when none runs.
 void AddSettingsExchange(QMenu& file, QWidget& window, Panel& panel, Host& host,
-                         ConfigState& config, std::function<bool()> busy);
+                         ConfigState& config, std::function<bool()> busy,
+                         std::function<bool(std::function<void()>)> later);
 
 // The two commands themselves.
 // Export reports where it wrote in the status bar.

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -56,7 +57,9 @@ StatusDock::StatusDock(Operations& ops, QWidget* parent)
   table_->setHorizontalHeaderLabels({"Plot", "Register", "Field", "Decimal", "Binary"});
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Sized once per reading (ShowReading): sizing to contents on every cell's change
+  // measured all rows again for each of them, seconds a reading while the dock showed.
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->setMinimumWidth(440);  // every column, the binary digits included
 
   chart_ = new QChart();
@@ -80,14 +83,18 @@ StatusDock::StatusDock(Operations& ops, QWidget* parent)
   buttons->addWidget(every);
   buttons->addWidget(interval_);
   buttons->addStretch(1);
-  auto* tableAndPlot = new QHBoxLayout;
-  tableAndPlot->addWidget(table_, 0);
-  tableAndPlot->addWidget(view, 1);
+  tableAndPlot_ = new QHBoxLayout;
+  tableAndPlot_->addWidget(table_, 0);
+  tableAndPlot_->addWidget(view, 1);
   auto* layout = new QVBoxLayout(body);
   layout->addLayout(buttons);
   layout->addWidget(note_);
-  layout->addLayout(tableAndPlot, 1);
+  layout->addLayout(tableAndPlot_, 1);
   setWidget(body);
+
+  connect(this, &QDockWidget::topLevelChanged, this, [this] { Arrange(); });
+  connect(this, &QDockWidget::dockLocationChanged, this, [this] { Arrange(); });
+  connect(this, &QDockWidget::visibilityChanged, this, [this] { Arrange(); });
 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -107,6 +114,14 @@ StatusDock::StatusDock(Operations& ops, QWidget* parent)
   });
 }
 
+void StatusDock::Arrange() {
+  auto* window = qobject_cast<QMainWindow*>(parentWidget());
+  const Qt::DockWidgetArea area =
+      window == nullptr || isFloating() ? Qt::NoDockWidgetArea : window->dockWidgetArea(this);
+  const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+  tableAndPlot_->setDirection(side ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
 void StatusDock::SetTicked(const std::set<std::string>& fields) {
   ticked_ = fields;
   for (int row = 0; row < table_->rowCount(); ++row) {
@@ -117,8 +132,10 @@ void StatusDock::SetTicked(const std::set<std::string>& fields) {
 }
 
 void StatusDock::ReadOnce() {
-  // A click queued behind a running operation is refused, as the window's buttons are.
+  // A click queued behind a running operation is refused, as the window's buttons are;
+  // one during a poll of the watch waits for its end.
   if (!ops_.Gate().Allows(CommandOf(CommandId::ReadStatus))) return;
+  if (ops_.AfterPoll([this] { ReadOnce(); })) return;
   const StatusReading reading = ops_.ReadStatus();
   if (!reading.ok) return;
   ShowReading(reading);
@@ -150,6 +167,7 @@ void StatusDock::ShowReading(const StatusReading& reading) {
     plot->setData(Qt::UserRole, QString::fromStdString(key));
     plot->setCheckState(ticked_.count(key) > 0 ? Qt::Checked : Qt::Unchecked);
   }
+  table_->resizeColumnsToContents();
 }
 
 void StatusDock::Plot(const StatusReading& reading) {
@@ -210,22 +228,31 @@ void StatusDock::StartWatch() {
 void StatusDock::StopWatch(const QString& why) {
   watching_ = false;
   timer_.stop();
+  // A reading under way ends after the register it is at.
+  if (ops_.Gate().Polling()) ops_.StopPoll();
   watch_->setChecked(false);
   note_->setText(why);
 }
 
 void StatusDock::Tick() {
   if (!watching_) return;
-  // Another operation runs: this reading waits for the next turn.
-  if (ops_.Gate().Allows(CommandOf(CommandId::ReadStatus))) {
-    const StatusReading reading = ops_.ReadStatus();
-    if (!reading.ok) {
+  // Another operation runs: this reading waits for the next turn. Each reading is a
+  // short poll: the window stays usable, and what the user asks for meanwhile runs
+  // as soon as it ends.
+  if (!ops_.Busy()) {
+    const StatusReading reading = ops_.PollStatus();
+    // Stopped while it read (or by what ran at its end): the reading is not shown;
+    // one cut short by a stop is not shown either when watching started again.
+    if (!watching_) return;
+    if (!reading.ok && !reading.stopped) {
       StopWatch(QString::fromStdString(WatchStopText(reading)));
       return;
     }
-    ShowReading(reading);
-    Plot(reading);
-    previous_ = reading;
+    if (reading.ok) {
+      ShowReading(reading);
+      Plot(reading);
+      previous_ = reading;
+    }
   }
   // The user may have stopped watching while the reading waited for the board.
   if (watching_) timer_.start(interval_->value());

@@ -12,6 +12,7 @@
 
 #include "ops/status_read.h"
 
+class QBoxLayout;
 class QChart;
 class QLabel;
 class QLineSeries;
@@ -44,8 +45,12 @@ class StatusDock : public QDockWidget {
   void ShowReading(const StatusReading& reading);
   void Plot(const StatusReading& reading);
   void Tick();
+  // Table and plot side by side when floating or docked above or below the window,
+  // one over the other when docked at its side.
+  void Arrange();
 
   Operations& ops_;
+  QBoxLayout* tableAndPlot_;
   QTableWidget* table_;
   QSpinBox* interval_;
   QPushButton* watch_;

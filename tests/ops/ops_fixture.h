@@ -44,6 +44,9 @@ class RecordingHost : public QuietHost {
     return dialogAnswer;
   }
   void SetBusy(bool busy) override { events.push_back(std::string("busy ") + (busy ? "1" : "0")); }
+  void SetPolling(bool polling) override {
+    events.push_back(std::string("poll ") + (polling ? "1" : "0"));
+  }
   void SetMainWindowEnabled(bool on) override {
     events.push_back(std::string("main ") + (on ? "1" : "0"));
   }

@@ -43,6 +43,8 @@ class ChipViewTest : public WindowFixture {
     Click("Cmd_AutoScan");
     ASSERT_EQ(dialogs.Seen().size(), 1u);
   }
+  // Docked in the window, its buttons are there to click only while it is shown.
+  void ShowStatus() { Status()->show(); }
   void TearDown() override {
     WindowFixture::TearDown();
     server.reset();
@@ -71,7 +73,7 @@ TEST_F(ChipViewTest, ViewMenuShowsTheDocksBesideTheWindow) {
     show->trigger();
   }
   EXPECT_TRUE(Widget("Dock_ChipStatus")->isVisible());
-  EXPECT_TRUE(Get<QDockWidget>("Dock_CalHistory")->isFloating());
+  EXPECT_FALSE(Get<QDockWidget>("Dock_CalHistory")->isFloating());
   EXPECT_EQ(Get<QDockWidget>("Dock_ChipStatus")->windowTitle().toStdString(), "Chip status");
   EXPECT_EQ(Get<QDockWidget>("Dock_CalHistory")->windowTitle().toStdString(),
             "Calibration history");
@@ -83,6 +85,7 @@ TEST_F(ChipViewTest, ViewMenuShowsTheDocksBesideTheWindow) {
 // are highlighted.
 TEST_F(ChipViewTest, ReadStatusHighlightsWhatChangedSinceThePreviousRead) {
   Start();
+  ShowStatus();
   Click("Cmd_Strobe_4");
   const std::string log = panel.Log();
   Click("Cmd_ReadStatus");
@@ -110,6 +113,7 @@ TEST_F(ChipViewTest, ReadStatusHighlightsWhatChangedSinceThePreviousRead) {
 TEST_F(ChipViewTest, WatchingPlotsTickedFieldsAndStopsWhenTheBoardIsLost) {
   // The scan, two full readings, then the pty closes in the third.
   Start({.disconnectAfter = 2 + 2 * 38 + 5});
+  ShowStatus();
   ui::StatusDock* dock = Status();
   Get<QSpinBox>("Text_WatchMs")->setValue(50);
   dock->SetTicked({"0C ADC[7:0]", "PA01 RCO[9:0]"});
