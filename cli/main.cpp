@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   rfreg::cli::Context ctx;
   rfreg::cli::AddSettingsCommands(app, ctx);
   rfreg::cli::AddBoardCommands(app, ctx);
+  rfreg::cli::AddLinkTestCommand(app, ctx);
   rfreg::cli::AddSynthCommand(app, ctx);
   rfreg::cli::AddExportCommand(app, ctx);
   rfreg::cli::AddDecodeTraceCommand(app, ctx);

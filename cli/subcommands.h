@@ -17,5 +17,6 @@ void AddBoardCommands(CLI::App& app, Context& ctx);       // scan, write, read, 
 void AddExportCommand(CLI::App& app, Context& ctx);       // export
 void AddDecodeTraceCommand(CLI::App& app, Context& ctx);  // decode-trace
 void AddDoctorCommand(CLI::App& app, Context& ctx);       // doctor
+void AddLinkTestCommand(CLI::App& app, Context& ctx);     // link-test
 
 }  // namespace rfreg::cli

@@ -57,4 +57,38 @@ nlohmann::ordered_json FifoReadJson(Operations& ops) {
   return {{"fifo", std::move(bytes)}};
 }
 
+namespace {
+
+template <class T>
+nlohmann::ordered_json OrNull(const std::optional<T>& v) {
+  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::ordered_json LinkTestJson(const LinkTestResult& r) {
+  const std::optional<Proportion> per = r.Per();
+  nlohmann::ordered_json packets = nlohmann::ordered_json::array();
+  for (const PacketRow& p : r.packets) {
+    packets.push_back({{"index", p.index},
+                       {"result", PacketResultText(p.result)},
+                       {"bit_errors", p.bitErrors},
+                       {"rssi", OrNull(p.rssi)},
+                       {"ms", p.ms}});
+  }
+  return {{"sent", r.sent},
+          {"received", r.received},
+          {"crc_errors", r.crcErrors},
+          {"missed", r.missed},
+          {"per", OrNull(per ? std::optional(per->value) : std::nullopt)},
+          {"per_low", OrNull(per ? std::optional(per->low) : std::nullopt)},
+          {"per_high", OrNull(per ? std::optional(per->high) : std::nullopt)},
+          {"bit_errors", r.bitErrors},
+          {"ber", OrNull(r.Ber())},
+          {"rssi_mean", OrNull(r.RssiMean())},
+          {"rssi_min", OrNull(r.RssiMin())},
+          {"rssi_max", OrNull(r.RssiMax())},
+          {"packets", std::move(packets)}};
+}
+
 }  // namespace rfreg

@@ -59,7 +59,7 @@ bool SimLink::Write(const Bytes& bytes) {
   // The board answers once the whole frame has reached it over the line.
   const auto now =
       clock_.Now() + std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
-  for (sim::Reply& reply : board_.Feed(bytes.data(), bytes.size())) {
+  for (sim::Reply& reply : board_.Feed(bytes.data(), bytes.size(), now)) {
     SteadyTime readyAt = now + std::chrono::milliseconds(reply.delayMs);
     if (!pending_.empty()) readyAt = std::max(readyAt, pending_.back().readyAt);
     pending_.push_back({readyAt, std::move(reply.bytes)});

@@ -142,6 +142,41 @@ void Operations::ReportLineTrouble() {
   panel_.AppendLog(trouble + "\r\n");
 }
 
+LinkTestResult Operations::LinkTest(Operations& receiver, const LinkTestOptions& options,
+                                    LinkTestProgress& progress) {
+  LinkTestResult result;
+  result.refusal = LinkRefusal(panel_, "Transmitter");
+  if (result.refusal.empty()) result.refusal = LinkRefusal(receiver.panel_, "Receiver");
+  if (result.refusal.empty() && &receiver == this) {
+    result.refusal = "The transmitter and the receiver must be two boards";
+  }
+  bool ran = false;
+  Gated([&] {
+    ran = true;
+    if (!result.refusal.empty()) {
+      result_ = OpResult::NotAvailable;
+      panel_.SetStatus(result.refusal);
+      return;
+    }
+    const BusyGate::Hold hold(receiver.gate_);
+    if (!hold) {
+      result.failure = "The receiver is busy with another operation";
+      result_ = OpResult::Refused;
+      return;
+    }
+    receiver.result_ = OpResult::Ok;
+    receiver.reconnectTried_ = false;
+    receiver.protocol_.BeginOperation();
+    DoLinkTest(receiver, options, progress, result);
+    receiver.protocol_.EndOperation();
+    receiver.ReportLineTrouble();
+    receiver.ReportLostBoard();
+    if (result_ == OpResult::Ok && receiver.result_ != OpResult::Ok) result_ = receiver.result_;
+  });
+  if (!ran) result.failure = "Another operation is running on the transmitter";
+  return result;
+}
+
 void Operations::WriteRow(Group group, int row) {
   if (AfterPoll([this, group, row] { WriteRow(group, row); })) return;
   Gated([&] { DoWriteRow(group, row); });

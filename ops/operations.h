@@ -20,6 +20,7 @@
 #include "ops/calibration.h"
 #include "ops/chip_state.h"
 #include "ops/command_table.h"
+#include "ops/link_test.h"
 #include "ops/load_all_plan.h"
 #include "ops/read_all.h"
 #include "ops/status_read.h"
@@ -136,6 +137,14 @@ class Operations {
   void WriteTxFifo();
   void ReadRxFifo();
 
+  // The link test: this board transmits and `receiver` receives, each loaded with its
+  // own settings first (Load All), then packet after packet as PlanPacket says.
+  // Settings that cannot carry packets are refused before any frame; a board that
+  // fails ends the test, and what was counted is kept, as it is on a cancel. The
+  // summary goes to this board's log and status.
+  LinkTestResult LinkTest(Operations& receiver, const LinkTestOptions& options,
+                          LinkTestProgress& progress);
+
   // Inserts `text` and CR LF at the log's insertion point.
   void Display_Status(const std::string& text);
 
@@ -222,6 +231,8 @@ class Operations {
   void DoWriteTxFifo();
   void DoReadRxFifo();
   void DoLoadFifoFileDialog();
+  void DoLinkTest(Operations& receiver, const LinkTestOptions& options, LinkTestProgress& progress,
+                  LinkTestResult& result);
 
   // The guard of every board operation; false (and NoBoard) when no board was found,
   // or (Failed) when its port went away and does not open again.

@@ -72,7 +72,7 @@ std::string CommandOf(const std::string& frame) {
 Board::Board(Options opts)
     : opts_(std::move(opts)),
       chip_(CalFailures{opts_.failFb, opts_.failVc, opts_.failVb, opts_.failVbAtIp},
-            opts_.liveStatus),
+            opts_.liveStatus, opts_.air),
       buffer_(Chip::kFifoSize, 0),
       faultHits_(opts_.faults.size(), 0) {
   auto& id = chip_.Id();
@@ -87,13 +87,17 @@ bool Board::Disconnected() const {
 }
 
 std::vector<Reply> Board::Feed(const uint8_t* data, size_t n) {
+  return Feed(data, n, std::chrono::steady_clock::now());
+}
+
+std::vector<Reply> Board::Feed(const uint8_t* data, size_t n, AirTime at) {
   std::vector<Reply> replies;
   for (size_t i = 0; i < n && !Disconnected(); ++i) {
     pending_.push_back(static_cast<char>(data[i]));
     if (data[i] != kEnd && pending_.size() < kMaxFrame) continue;
     std::string frame;
     frame.swap(pending_);
-    std::vector<Reply> answer = HandleFrame(frame);
+    std::vector<Reply> answer = HandleFrame(frame, at);
     std::string note;
     for (const BitFlip& f : chip_.TakeFlipped()) note += (note.empty() ? "(" : " ") + FlipText(f);
     if (!note.empty()) note += ")";
@@ -114,15 +118,17 @@ const Fault* Board::MatchFault(const std::string& cmd) {
   return hit;
 }
 
-std::vector<Reply> Board::HandleFrame(const std::string& frame) {
+std::vector<Reply> Board::HandleFrame(const std::string& frame, AirTime at) {
   frames_.push_back(frame);
+  // Whatever the frame is, the air went on until it came in.
+  chip_.Advance(at);
   const Fault* fault = MatchFault(CommandOf(frame));
   if (fault && fault->kind == Fault::Silent) return {};
   if (fault && fault->kind == Fault::Nak) return {Reply{ToBytes("$\x15\r"), 0}};
 
   std::string payload;
   const bool wellFormed = frame.size() >= 3 && frame.front() == kStart && frame.back() == kEnd;
-  if (wellFormed) payload = Execute(frame.substr(1, frame.size() - 2));
+  if (wellFormed) payload = Execute(frame.substr(1, frame.size() - 2), at);
   if (payload.empty()) payload = std::string(1, kNak);
 
   Reply reply{ToBytes(kStart + payload + kEnd), 0};
@@ -162,7 +168,7 @@ std::vector<Reply> Board::HandleFrame(const std::string& frame) {
 
 // Carries out one frame body (between '$' and CR). Returns the reply between
 // '$' and the closing byte, or "" when the frame is not understood (NAK).
-std::string Board::Execute(const std::string& body) {
+std::string Board::Execute(const std::string& body, AirTime at) {
   const std::string ack(1, kAck);
   const std::string cmd = CommandOfBody(body);
   const std::string_view args = std::string_view(body).substr(cmd.size());
@@ -179,7 +185,7 @@ std::string Board::Execute(const std::string& body) {
   if (cmd == "WS") {
     auto s = args.size() == 2 ? hex::Number(args) : std::nullopt;
     if (!s || *s >= kStrobeCount) return "";
-    chip_.Strobe(static_cast<int>(*s));
+    chip_.Strobe(static_cast<int>(*s), at);
     return ack;
   }
   if (cmd == "WC" || cmd == "RC") {

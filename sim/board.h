@@ -48,6 +48,7 @@ struct Options {
   int disconnectAfter = -1;         // close after N frames (-1 never)
   bool liveStatus = false;          // measured status fields move (see Chip)
   std::vector<BitFlip> flips = {};  // --fault flip=REG:BIT
+  AirOptions air = {};              // --air NAME and how this board hears it
 };
 
 // Bytes the board sends, `delayMs` after the frame that caused them (never before
@@ -73,7 +74,10 @@ class Board {
   explicit Board(Options opts = {});
 
   // Feed bytes received from the PC (any split: partial frames are buffered
-  // until CR). Returns the replies of the completed frames, in order.
+  // until CR). Returns the replies of the completed frames, in order. A frame is
+  // carried out at `at`, the time its last byte came in (the chip's radio runs on it).
+  [[nodiscard]] std::vector<Reply> Feed(const uint8_t* data, size_t n, AirTime at);
+  // The same, now.
   [[nodiscard]] std::vector<Reply> Feed(const uint8_t* data, size_t n);
   [[nodiscard]] bool Disconnected() const;
 
@@ -87,6 +91,7 @@ class Board {
   [[nodiscard]] int TxFifoPointer() const { return chip_.txPointer; }
   [[nodiscard]] int RxFifoPointer() const { return chip_.rxPointer; }
   [[nodiscard]] int StrobeState() const { return chip_.State(); }
+  [[nodiscard]] RadioSetup Radio() const { return chip_.Setup(); }
   [[nodiscard]] const std::vector<uint8_t>& Buffer() const { return buffer_; }
   [[nodiscard]] std::vector<std::string> FramesReceived() const { return frames_; }
   [[nodiscard]] size_t FrameCount() const { return frames_.size(); }
@@ -96,8 +101,8 @@ class Board {
 
  private:
   // The answer to one frame, before faults; empty means NAK.
-  [[nodiscard]] std::string Execute(const std::string& body);
-  [[nodiscard]] std::vector<Reply> HandleFrame(const std::string& frame);
+  [[nodiscard]] std::string Execute(const std::string& body, AirTime at);
+  [[nodiscard]] std::vector<Reply> HandleFrame(const std::string& frame, AirTime at);
   [[nodiscard]] const Fault* MatchFault(const std::string& cmd);
 
   Options opts_;

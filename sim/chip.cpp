@@ -36,6 +36,9 @@ constexpr std::array<uint16_t, 8> kAdcStatus = {
     0x0000,  // deep sleep, pull-high
 };
 
+// Mode control (0x0F) as read in FIFO mode: TRX under way, CRC and FEC flags.
+constexpr uint16_t kTrer = 1u << 3, kCrcf = 1u << 9, kFecf = 1u << 10;
+
 // Live status: the levels the measurements move around.
 constexpr int kRxState = 4;
 constexpr int kRssiLevel = 0x5A, kSupplyLevel = 0x80, kRcoNominal = 500;
@@ -47,9 +50,11 @@ uint16_t Tail16(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-Chip::Chip(CalFailures failures, bool liveStatus)
+Chip::Chip(CalFailures failures, bool liveStatus, AirOptions air)
     : failures_(failures),
       liveStatus_(liveStatus),
+      air_(std::move(air)),
+      airRandom_(air_.seed),
       id_(kIdSize, 0),
       txFifo_(kFifoSize, 0),
       rxFifo_(kFifoSize, 0) {
@@ -68,6 +73,7 @@ void Chip::Reset() {
   state_ = kResetState;
   txPointer = 0;
   rxPointer = 0;
+  ClearRadio();
 }
 
 size_t Chip::BytePageSize(int page) {
@@ -89,7 +95,8 @@ void Chip::FlipWritten(BitFlip::Space space, int index) {
     if (f.space != space || f.index != index) continue;
     if (space == BitFlip::PageB && BytePageOf(index) != nullptr) {
       auto& bytes = *BytePageOf(index);
-      bytes[bytes.size() - 1 - static_cast<size_t>(f.bit / 8)] ^= static_cast<uint8_t>(1u << (f.bit % 8));
+      bytes[bytes.size() - 1 - static_cast<size_t>(f.bit / 8)] ^=
+          static_cast<uint8_t>(1u << (f.bit % 8));
     } else {
       auto& word = space == BitFlip::Main    ? main_[static_cast<size_t>(index)]
                    : space == BitFlip::PageA ? pageA_[static_cast<size_t>(index)]
@@ -177,6 +184,14 @@ uint16_t Chip::Read(int addr) const {
       return ReadAdc();
     case 0x0E:
       return static_cast<uint16_t>(cal_.fb | cal_.fbcf << 4 | cal_.vb << 5 | cal_.vbcf << 8);
+    case 0x0F: {
+      // In FIFO mode TRER tells a packet under way, CRCF and FECF the last one received.
+      const uint16_t written = Main(0x0F);
+      if (!FifoMode()) return written;
+      const bool busy = state_ == kRxState || txEnd_.has_value();
+      return static_cast<uint16_t>((written & ~(kTrer | kCrcf | kFecf)) | (busy ? kTrer : 0) |
+                                   (crcFlag_ ? kCrcf : 0) | (fecFlag_ ? kFecf : 0));
+    }
     default:
       return Main(addr);
   }
@@ -193,6 +208,8 @@ bool Chip::Awake() const {
 
 uint16_t Chip::ReadAdc() const {
   const uint16_t flags = kAdcStatus[static_cast<size_t>(state_ & 7)];
+  // The RSSI measured over the last packet received stays until the chip listens again.
+  if (rssi_ && state_ != kRxState) return static_cast<uint16_t>((flags & 0xFF00) | *rssi_);
   if (!liveStatus_ || !Awake()) return flags;
   // Receiving, ADC[7:0] is the RSSI of the channel; otherwise the ADC measures the
   // supply, which sits still but for its noise.

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/air.h"
+
 namespace sim {
 
 // Which calibrations report failure (their fail flag reads back 1).
@@ -42,7 +44,8 @@ class Chip {
   // `liveStatus`: measured fields move as on a real chip (an ADC reading with noise,
   // an RSSI that follows the strobe state, a wandering RC oscillator count); without
   // it every read of them gives the same value.
-  explicit Chip(CalFailures failures = {}, bool liveStatus = false);
+  // `air`: the simulated air the chip's packets go out on and come in from.
+  explicit Chip(CalFailures failures = {}, bool liveStatus = false, AirOptions air = {});
 
   // The bytes of Page B page `page` when it is a byte page (9, 10, 12, 14), else 0.
   [[nodiscard]] static size_t BytePageSize(int page);
@@ -76,8 +79,18 @@ class Chip {
   // Bytes of a byte page in wire order (first byte sent first); empty for others.
   [[nodiscard]] std::vector<uint8_t> BytePage(int page) const;
 
-  void Strobe(int state) { state_ = state; }
+  // A strobe command at time `at`. In FIFO mode (FMS = 1) the TX strobe sends the TX
+  // FIFO's first FEP + 1 bytes on the air and the chip returns to Standby when the
+  // packet has left; the RX strobe waits for a packet.
+  void Strobe(int state, AirTime at = {});
   [[nodiscard]] int State() const { return state_; }
+  // Time has come to `now`: a packet sent is done, packets on the air are heard, a
+  // packet heard to its end is received. Every frame brings the chip here first.
+  void Advance(AirTime now);
+  // What the chip sends and listens for with its present registers.
+  [[nodiscard]] RadioSetup Setup() const;
+  // How long a packet of the present settings takes on the air.
+  [[nodiscard]] std::chrono::nanoseconds AirDuration() const;
 
   std::vector<uint8_t>& Id() { return id_; }
   [[nodiscard]] const std::vector<uint8_t>& Id() const { return id_; }
@@ -101,8 +114,29 @@ class Chip {
   [[nodiscard]] std::vector<uint8_t>* BytePageOf(int page);
   [[nodiscard]] const std::vector<uint8_t>* BytePageOf(int page) const;
 
+  [[nodiscard]] bool FifoMode() const;
+  // A packet on the air while the chip listens: kept when it can be heard.
+  void Hear(const AirPacket& packet);
+  // The packet heard to its end lands in the RX FIFO.
+  void Receive();
+  void ClearRadio();
+
   CalFailures failures_;
   bool liveStatus_;
+  AirOptions air_;
+  std::mt19937 airRandom_;
+  // The radio: when the chip began listening, the packet it is hearing, when its own
+  // packet leaves the air, and what the last packet received left in the status.
+  AirTime rxSince_{};
+  struct Heard {
+    AirPacket packet;  // its payload as it arrives, bit errors and all
+    bool flipped;      // a payload or CRC bit arrived flipped
+    int rssi;          // the reading it leaves in ADC[7:0]
+  };
+  std::optional<Heard> hearing_;
+  std::optional<AirTime> txEnd_;
+  bool crcFlag_ = false, fecFlag_ = false;
+  std::optional<int> rssi_;
   // Reads are const to the registers, but a measurement draws new noise each time.
   mutable std::minstd_rand noise_{20240501};
   std::array<uint16_t, kMainCount> main_{};

@@ -32,14 +32,15 @@ int main(int argc, char** argv) {
   sim::ServerOptions server;
   bool noPace = false;
   std::vector<std::string> faults;
-  std::string calFail, id, rxFifoFile;
+  std::string calFail, id, rxFifoFile, airName;
   app.add_option("--link", server.linkPath, "Make PATH a symbolic link to the pty")
       ->option_text("PATH");
   app.add_option("--baud", server.baud, "Pace bytes at N baud, 10 bits a byte")
       ->option_text("N")
       ->default_val(57600)
       ->check(CLI::PositiveNumber);
-  app.add_flag("--no-pace", noPace, "Send each reply whole once its frame is in, without line-speed pacing");
+  app.add_flag("--no-pace", noPace,
+               "Send each reply whole once its frame is in, without line-speed pacing");
   app.add_option("--fault", faults,
                  "Inject a fault: KIND:CMD[:N] (repeatable), N the nth matching frame,\n"
                  "CMD T|D|S0|S1|S2|WS|WC|RC|WB|RB|RI|RH|WI|WH|F|WF|RF|*, KIND one of\n"
@@ -76,6 +77,32 @@ int main(int argc, char** argv) {
       ->option_text("HEX");
   app.add_option("--rx-fifo", rxFifoFile, "RX FIFO contents, one hex byte a line")
       ->option_text("FILE");
+  CLI::Option* air =
+      app.add_option("--air", airName,
+                     "Join the simulated air NAME, shared with every rfreg-sim of this user on\n"
+                     "this machine started with the same NAME: in FIFO mode a TX strobe sends\n"
+                     "the TX FIFO as a packet, which a board listening (RX strobe) with the same\n"
+                     "frequency, data rate, ID code, FIFO length, CRC and FEC receives")
+          ->option_text("NAME");
+  app.add_option("--air-loss", server.board.air.loss, "Lose packets heard with chance P")
+      ->option_text("P")
+      ->check(CLI::Range(0.0, 1.0))
+      ->needs(air);
+  app.add_option("--air-ber", server.board.air.ber,
+                 "Flip each payload and CRC bit heard with chance B")
+      ->option_text("B")
+      ->check(CLI::Range(0.0, 1.0))
+      ->needs(air);
+  app.add_option("--air-rssi", server.board.air.rssiDbm,
+                 "The level packets are heard at, in dBm (default -90); RSSI reading\n"
+                 "2 * (DBM + 135) in ADC[7:0] of 0x0C, +-3 dB of noise under --live-status")
+      ->option_text("DBM")
+      ->check(CLI::Range(-135.0, -7.5))
+      ->needs(air);
+  app.add_option("--air-seed", server.board.air.seed,
+                 "Seed of the losses, bit errors and RSSI noise, for a run that repeats")
+      ->option_text("N")
+      ->needs(air);
   CLI11_PARSE(app, argc, argv);
 
   server.pace = !noPace;
@@ -105,6 +132,11 @@ int main(int argc, char** argv) {
     auto bytes = sim::ParseFifoText(text.str(), error);
     if (!bytes) return Fail(rxFifoFile + ": " + error);
     server.board.rxFifo = *bytes;
+  }
+
+  if (!airName.empty()) {
+    server.board.air.link = sim::JoinNamedAir(airName, error);
+    if (!server.board.air.link) return Fail(error);
   }
 
   sim::BlockStopSignals();

@@ -118,7 +118,7 @@ void PtyServer::Loop::ReadInput() {
     // replies still wait for that: no board answers a frame it has not got.
     rxLineEnd_ = std::max(now, rxLineEnd_) + byteTime_;
     const size_t framesBefore = board_.FrameCount();
-    auto replies = board_.Feed(&buf[i], 1);
+    auto replies = board_.Feed(&buf[i], 1, rxLineEnd_);
     if (board_.FrameCount() == framesBefore) continue;
     const std::string& frame = board_.LastFrame();
     Trace(rxLineEnd_, '>', reinterpret_cast<const uint8_t*>(frame.data()), frame.size(),
