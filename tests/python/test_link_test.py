@@ -116,24 +116,34 @@ def test_wrong_settings_and_arguments_raise_value_error_before_any_frame(sim):
         assert (tx_sim.received(), rx_sim.received()) == before
 
 
-def test_a_transmitter_that_goes_away_raises_board_error_with_the_counts_so_far(sim):
-    # Scan 2, Load All 89, payload 5, then 2 frames a packet: gone after packet 4's TX
-    # FIFO pointer reset.
-    tx_sim, rx_sim = air_pair(sim, tx_options=("--disconnect-after", str(2 + 89 + 5 + 2 * 3 + 1)))
+# Scan 2, Load All 89, payload 5, then 2 frames a packet for the transmitter: gone
+# after packet 4's TX FIFO pointer reset. The receiver, 5 frames a packet: gone after
+# packet 2's RX FIFO read.
+@pytest.mark.parametrize("who,gone_after,message,sent", [
+    ("tx", 2 + 89 + 5 + 2 * 3 + 1, "packet 4 of 10: the transmitter ({tx}) went away at the "
+     "TX strobe", 3),
+    ("rx", 2 + 89 + 3 * 5 + 2, "packet 2 of 10: the receiver ({rx}) went away at the RX FIFO "
+     "read", 1),
+])
+def test_a_board_that_goes_away_raises_board_error_with_the_counts_so_far(
+        sim, who, gone_after, message, sent):
+    gone = ("--disconnect-after", str(gone_after))
+    tx_sim, rx_sim = air_pair(sim, **{f"{who}_options": gone})
     with rfreg.Board(tx_sim.path) as tx, rfreg.Board(rx_sim.path) as rx:
         with pytest.raises(rfreg.BoardError) as raised:
             rfreg.link_test(tx, rx, packets=10, settings=rfreg.Settings.open(FIXTURE))
         error = raised.value
         assert error.command == "link-test"
         assert str(error).startswith(
-            f"link-test: Link test stopped at packet 4 of 10: the transmitter ({tx.port}) went "
-            "away at the TX strobe")
-        assert (error.summary["sent"], error.summary["received"]) == (3, 3)
-        assert len(error.summary["packets"]) == 3
-        assert error.status == f"The board on {tx.port} is lost"
-        # The receiver is free again and answers on its own thread.
-        rx.reset()
-    assert rx_sim.received()[-1] == "$S0\\x0D"
+            "link-test: Link test stopped at " + message.format(tx=tx.port, rx=rx.port))
+        assert (error.summary["sent"], error.summary["received"]) == (sent, sent)
+        assert len(error.summary["packets"]) == sent
+        # The board still there is free again and answers on its own thread.
+        there, there_sim = (rx, rx_sim) if who == "tx" else (tx, tx_sim)
+        there.reset()
+        gone_board = tx if who == "tx" else rx
+        assert gone_board.connection == f"Board lost: {gone_board.port}"
+    assert there_sim.received()[-1] == "$S0\\x0D"
 
 
 def test_ctrl_c_stops_after_the_packet_in_progress(sim):
