@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "export/board_json.h"
 #include "link/open_link.h"
 #include "link/ports.h"
+#include "link/serial_link.h"
 #include "link/sim_link.h"
 #include "python/py_values.h"
 #include "trace/trace_line.h"
@@ -41,6 +44,83 @@ class StopOnInterrupt : public SweepProgress {
 
  private:
   std::function<bool()> stop_;
+};
+
+// A link test stops between its packets when the user presses Ctrl+C.
+class StopBetweenPackets : public LinkTestProgress {
+ public:
+  explicit StopBetweenPackets(const std::atomic<bool>& stop) : stop_(stop) {}
+  void Packet(const PacketRow&, const LinkTestResult&, int) override {}
+  bool Cancelled() override { return stop_.load(); }
+
+ private:
+  const std::atomic<bool>& stop_;
+};
+
+// The receiver's port, used from the transmitter's thread during a link test: every
+// call runs on the receiver's own link thread (a Qt serial port belongs to the thread
+// that opened it), while the calling thread waits. Owns the port meanwhile, so that a
+// reconnect of the receiver closes and opens it on its thread too.
+class ThreadHopLink : public SerialLink {
+ public:
+  ThreadHopLink(std::unique_ptr<SerialLink> port, LinkThread& thread)
+      : port_(std::move(port)), thread_(thread) {}
+  ~ThreadHopLink() override {
+    if (port_) On([this] { port_.reset(); });
+  }
+  ThreadHopLink(const ThreadHopLink&) = delete;
+  ThreadHopLink& operator=(const ThreadHopLink&) = delete;
+
+  // Gives the port back.
+  std::unique_ptr<SerialLink> Release() { return std::move(port_); }
+
+  bool Open(const std::string& name) override {
+    return On([&] { return port_->Open(name); });
+  }
+  void Close() override {
+    On([&] { port_->Close(); });
+  }
+  bool IsOpen() const override {
+    return On([&] { return port_->IsOpen(); });
+  }
+  std::string Name() const override {
+    return On([&] { return port_->Name(); });
+  }
+  std::optional<std::string> DeniedGroup() const override {
+    return On([&] { return port_->DeniedGroup(); });
+  }
+  std::optional<LatencySetting> Latency() const override {
+    return On([&] { return port_->Latency(); });
+  }
+  void FlushInput() override {
+    On([&] { port_->FlushInput(); });
+  }
+  bool Write(const Bytes& bytes) override {
+    return On([&] { return port_->Write(bytes); });
+  }
+  size_t WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) override {
+    return On([&] { return port_->WaitForBytes(n, deadline, pump); });
+  }
+  Bytes ReadAll() override {
+    return On([&] { return port_->ReadAll(); });
+  }
+  bool HungUp() const override {
+    return On([&] { return port_->HungUp(); });
+  }
+  // A clock: no port state, read here.
+  SteadyTime Now() const override { return port_->Now(); }
+
+ private:
+  template <class Fn>
+  auto On(Fn&& fn) const -> decltype(fn()) {
+    std::packaged_task<decltype(fn())()> task(std::forward<Fn>(fn));
+    auto done = task.get_future();
+    thread_.Post([&task] { task(); });
+    return done.get();
+  }
+
+  std::unique_ptr<SerialLink> port_;
+  LinkThread& thread_;
 };
 
 }  // namespace
@@ -138,6 +218,10 @@ void Board::CloseLink() {
 }
 
 void Board::OnLinkThread(const std::function<void()>& job) {
+  OnLinkThread(job, stop_);
+}
+
+void Board::OnLinkThread(const std::function<void()>& job, std::atomic<bool>& stop) {
   thread_.Post([this, &job] {
     job();
     sem_post(&done_);
@@ -149,7 +233,7 @@ void Board::OnLinkThread(const std::function<void()>& job) {
     // main thread.
     if (!pending_ && PyErr_CheckSignals() != 0) {
       pending_ = std::make_unique<py::error_already_set>();
-      stop_ = true;
+      stop = true;
     }
   }
 }
@@ -325,6 +409,87 @@ void Board::FifoWriteFile(const std::string& path) {
 std::vector<uint8_t> Board::FifoRead() {
   RunCommand(CommandOf(CommandId::ReadRxFifo), nullptr);
   return FifoReadJson(ops_)["fifo"].get<std::vector<uint8_t>>();
+}
+
+}  // namespace rfreg::python
+
+namespace rfreg::python {
+
+nlohmann::ordered_json Board::LinkTest(Board& tx, Board& rx, const LinkTestOptions& options,
+                                       const Document* txSettings, const Document* rxSettings) {
+  if (&tx == &rx || (tx.port_ == rx.port_ && tx.port_ != kSimPort)) {
+    throw py::value_error("tx and rx are the same board on " + tx.port_ +
+                          "; the link test needs two boards");
+  }
+  const Use txUse(tx);
+  const Use rxUse(rx);
+  // Settings that cannot carry packets: said before any frame.
+  for (const auto& [board, settings, who] :
+       {std::tuple{&tx, txSettings, "Transmitter"}, std::tuple{&rx, rxSettings, "Receiver"}}) {
+    const std::string refusal =
+        LinkRefusal((settings != nullptr ? *settings : board->startUp_).panel(), who);
+    if (!refusal.empty()) throw py::value_error(refusal);
+  }
+  for (Board* board : {&tx, &rx}) {
+    board->host_.messages.clear();
+    board->exchanges_.clear();
+    board->firstRow_ = board->nextRow_;
+    board->stop_ = false;
+  }
+  tx.TakeSettings(txSettings);
+  rx.TakeSettings(rxSettings);
+
+  // The test runs on the transmitter's thread; the receiver's frames hop to its own.
+  std::atomic<bool> cancel{false};
+  StopBetweenPackets progress(cancel);
+  LinkTestResult result;
+  std::string rxTrouble;
+  tx.OnLinkThread(
+      [&] {
+        LinkState& link = rx.ops_.link();
+        ThreadHopLink* hop = nullptr;
+        if (link.port) {
+          auto owned = std::make_unique<ThreadHopLink>(std::move(link.port), rx.thread_);
+          hop = owned.get();
+          link.port = std::move(owned);
+          rx.ops_.protocol().SetLink(hop);
+        }
+        result = tx.ops_.LinkTest(rx.ops_, options, progress);
+        rxTrouble = rx.ops_.protocol().LineTrouble();
+        if (hop != nullptr) {
+          const bool linked = rx.ops_.protocol().Link() == hop;
+          link.port = hop->Release();
+          if (linked) rx.ops_.protocol().SetLink(link.port.get());
+        }
+      },
+      cancel);
+  nlohmann::ordered_json json = LinkTestJson(result);
+  if (tx.pending_) throw py::error_already_set(*std::exchange(tx.pending_, nullptr));
+  if (!result.refusal.empty()) throw py::value_error(result.refusal);
+  if (result.failure.empty()) return json;
+
+  BoardFailure f;
+  f.command = "link-test";
+  f.status = tx.Status();
+  f.log = tx.Log();
+  f.summary = json;
+  f.reason = result.failure;
+  std::string frameText;
+  for (const Board* board : {&tx, &rx}) {
+    const auto failed =
+        std::find_if(board->exchanges_.begin(), board->exchanges_.end(),
+                     [](const Exchange& e) { return !e.frame.empty() && Failed(e.kind); });
+    if (failed == board->exchanges_.end()) continue;
+    f.frame = std::string(failed->frame.begin(), failed->frame.end());
+    frameText = trace::TraceBytes(failed->frame.data(), failed->frame.size());
+    f.reason = std::string(ReplyWords(failed->kind));
+    break;
+  }
+  if (!tx.ops_.protocol().LineTrouble().empty()) f.reason = tx.ops_.protocol().LineTrouble();
+  if (!rxTrouble.empty()) f.reason = rxTrouble;
+  f.message = "link-test: " + result.failure;
+  if (f.frame) f.message += " (" + f.reason + " for " + frameText + ")";
+  RaiseBoardError(f);
 }
 
 }  // namespace rfreg::python

@@ -19,6 +19,7 @@
 
 #include "document/document.h"
 #include "ops/exchange_decode.h"
+#include "ops/link_test.h"
 #include "ops/operations.h"
 #include "python/link_thread.h"
 #include "sim/board.h"
@@ -71,6 +72,13 @@ class Board {
   void FifoWriteFile(const std::string& path);
   std::vector<uint8_t> FifoRead();
 
+  // The link test from `tx` to `rx`, as rfreg-cli link-test runs it: its --json result.
+  // ValueError for settings that cannot carry the packets (before any frame);
+  // rfreg.BoardError, the result so far attached, when a board failed; Ctrl+C stops
+  // it after the packet in progress.
+  static nlohmann::ordered_json LinkTest(Board& tx, Board& rx, const LinkTestOptions& options,
+                                         const Document* txSettings, const Document* rxSettings);
+
  private:
   class Use;
   // The settings a command reads become this board's, as --config gives them to the
@@ -80,6 +88,8 @@ class Board {
   // the wait for its Python handler to run; when that raises (Ctrl+C), the command
   // stops before its next frame and the exception is kept for the end.
   void OnLinkThread(const std::function<void()>& job);
+  // The same, with `stop` set at a signal instead of the frames' stop request.
+  void OnLinkThread(const std::function<void()>& job, std::atomic<bool>& stop);
   // Closes the port on its thread.
   void CloseLink();
   // Runs `operation` on the link's thread; then raises what a Ctrl+C left behind.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 #include "ops/calibration.h"
@@ -192,6 +194,58 @@ Use it as a context manager (with rfreg.Board(port) as b: ...) or call close().)
         return self.Closed() ? std::string("<rfreg.Board closed>")
                              : "<rfreg.Board " + self.Port() + ">";
       });
+
+  m.def(
+      "link_test",
+      [](Board& tx, Board& rx, long long packets, const std::optional<py::bytes>& payload,
+         const std::optional<long long>& random, const Document* settings,
+         const Document* txSettings, const Document* rxSettings) {
+        if (packets < 1 || packets > 1000000) {
+          throw py::value_error("packets must be 1 to 1000000, not " + std::to_string(packets));
+        }
+        if (payload && random) throw py::value_error("payload and random exclude each other");
+        if (settings != nullptr && (txSettings != nullptr || rxSettings != nullptr)) {
+          throw py::value_error("settings excludes tx_settings and rx_settings");
+        }
+        LinkTestOptions options;
+        options.packets = static_cast<int>(packets);
+        if (payload) {
+          const std::string bytes = *payload;
+          if (bytes.empty() || bytes.size() > options.fileBytes.size()) {
+            throw py::value_error("a payload is 1 to 64 bytes, not " +
+                                  std::to_string(bytes.size()));
+          }
+          options.payload = PayloadKind::File;
+          std::copy(bytes.begin(), bytes.end(), options.fileBytes.begin());
+        } else if (random) {
+          if (*random < 0 || *random > 0xFFFFFFFFLL) {
+            throw py::value_error("random takes a seed of 0 to 4294967295, not " +
+                                  std::to_string(*random));
+          }
+          options.payload = PayloadKind::Random;
+          options.seed = static_cast<uint32_t>(*random);
+        }
+        if (txSettings == nullptr) txSettings = settings;
+        if (rxSettings == nullptr) rxSettings = settings;
+        return Wrap("LinkTestResult", Board::LinkTest(tx, rx, options, txSettings, rxSettings));
+      },
+      py::arg("tx"), py::arg("rx"), py::arg("packets") = 100, py::arg("payload") = py::none(),
+      py::arg("random") = py::none(), py::arg("settings") = py::none(),
+      py::arg("tx_settings") = py::none(), py::arg("rx_settings") = py::none(),
+      R"(The link test, as `rfreg-cli link-test` runs it: `packets` packets from the
+board `tx` to the board `rx`, counted with their PER (95% interval), BER and RSSI.
+
+Both boards first get their settings by Load All: `settings` for both, or
+`tx_settings` and `rx_settings` apart (the start-up settings for one not given); they
+must be in FIFO mode with a fixed length, else ValueError before any frame. Each
+packet carries the bytes 0, 1, 2, ...; `payload` (bytes, up to 64) sends those
+instead, `random` (a seed) new random bytes every packet.
+
+Returns rfreg.LinkTestResult, the keys of `rfreg-cli link-test --json`: sent,
+received, crc_errors, missed, per, per_low, per_high, bit_errors, ber, rssi_mean,
+rssi_min, rssi_max and packets (index, result, bit_errors, rssi, ms for each).
+rfreg.BoardError, that result so far attached as `summary`, when a board fails;
+Ctrl+C stops the test after the packet in progress with KeyboardInterrupt.)");
 }
 
 }  // namespace rfreg::python

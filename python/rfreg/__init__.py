@@ -6,6 +6,7 @@ theirs. The pieces:
 
     Settings   one set of register settings: edits, .cfg files, exports, diff
     Board      an evaluation board on a port (or "sim"): Load All, Init. RF, reads...
+    link_test  packets from one board to another: PER, BER, RSSI
     BoardError a board command failed (command, frame, reason; summary)
     FileError  a file could not be read or written
 
@@ -22,10 +23,10 @@ event loop or display is needed.
 
 from html import escape as _escape
 
-from rfreg._core import Board, Registers, Settings, __version__
+from rfreg._core import Board, Registers, Settings, __version__, link_test
 
 # help() names them where scripts find them.
-for _cls in (Board, Registers, Settings):
+for _cls in (Board, Registers, Settings, link_test):
     _cls.__module__ = "rfreg"
 
 __all__ = [
@@ -33,10 +34,12 @@ __all__ = [
     "BoardError",
     "CalibrationRecord",
     "FileError",
+    "LinkTestResult",
     "Registers",
     "Settings",
     "StatusReading",
     "__version__",
+    "link_test",
 ]
 
 
@@ -98,3 +101,19 @@ class StatusReading(dict):
             for field, value in fields.items()
         ]
         return _table(["register", "field", "value"], rows)
+
+
+class LinkTestResult(dict):
+    """What a link test counted, with the keys of rfreg-cli link-test --json: sent,
+    received, crc_errors, missed, per, per_low, per_high, bit_errors, ber, rssi_mean,
+    rssi_min, rssi_max, and packets, one dict a packet (index, result, bit_errors,
+    rssi, ms). The figures that need a packet (per, ber, rssi_*) are None without one."""
+
+    def _repr_html_(self):
+        counts = {k: v for k, v in self.items() if k != "packets"}
+        packets = _table(["index", "result", "bit_errors", "rssi", "ms"], [
+            [p["index"], p["result"], p["bit_errors"],
+             "" if p["rssi"] is None else p["rssi"], p["ms"]]
+            for p in self["packets"]
+        ])
+        return _table(counts.keys(), [counts.values()]) + packets
