@@ -21,14 +21,7 @@ class BoardOutcomeTest : public WindowFixture {
   void Start(std::vector<sim::Fault> faults = {}) {
     sim::ServerOptions options;
     options.board.faults = std::move(faults);
-    server = std::make_unique<sim::PtyServer>(options);
-    ASSERT_TRUE(server->Start()) << server->Error();
-    Open({{{"/dev/rfreg-no-such-port", ""}, {server->SlavePath(), "simulated board"}},
-          &OpenQtSerialLink});
-  }
-  void TearDown() override {
-    WindowFixture::TearDown();
-    server.reset();
+    OpenOnPtyBoard(std::move(options), true);
   }
   // Chooses row `index` of the port list as a user would.
   SeenDialog ChoosePort(int index) {
@@ -40,8 +33,6 @@ class BoardOutcomeTest : public WindowFixture {
     EXPECT_EQ(dialogs.Seen().size(), 1u);
     return dialogs.Seen().empty() ? SeenDialog{} : dialogs.Seen()[0];
   }
-
-  std::unique_ptr<sim::PtyServer> server;
 };
 
 TEST_F(BoardOutcomeTest, ChoosingAPortTriesItAtOnce) {

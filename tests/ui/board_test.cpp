@@ -63,16 +63,7 @@ TEST_F(NoBoardTest, AutoScanWithoutPortsFindsNothing) {
 // The simulated board served on a pty, reached through the real serial code.
 class SimBoardTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    server = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
-    ASSERT_TRUE(server->Start()) << server->Error();
-    Open({{{"/dev/rfreg-no-such-port", ""}, {server->SlavePath(), "simulated board"}},
-          &OpenQtSerialLink});
-  }
-  void TearDown() override {
-    WindowFixture::TearDown();
-    server.reset();
-  }
+  void SetUp() override { OpenOnPtyBoard({}, true); }
 
   void Scan() {
     DialogScript dialogs;
@@ -88,7 +79,6 @@ class SimBoardTest : public WindowFixture {
     return value;
   }
 
-  std::unique_ptr<sim::PtyServer> server;
   SeenDialog detected;
 };
 

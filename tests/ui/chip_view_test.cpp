@@ -4,9 +4,9 @@
 #include <QAction>
 #include <QChartView>
 #include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -35,9 +35,7 @@ class ChipViewTest : public WindowFixture {
     options.board = board;
     options.board.liveStatus = true;
     options.pace = false;
-    server = std::make_unique<sim::PtyServer>(options);
-    ASSERT_TRUE(server->Start()) << server->Error();
-    Open({{{server->SlavePath(), "simulated board"}}, &OpenQtSerialLink});
+    OpenOnPtyBoard(std::move(options));
     DialogScript dialogs;
     dialogs.Then(DialogScript::Press(QMessageBox::Ok));
     Click("Cmd_AutoScan");
@@ -45,10 +43,6 @@ class ChipViewTest : public WindowFixture {
   }
   // Docked in the window, its buttons are there to click only while it is shown.
   void ShowStatus() { Status()->show(); }
-  void TearDown() override {
-    WindowFixture::TearDown();
-    server.reset();
-  }
   ui::StatusDock* Status() { return window->findChild<ui::StatusDock*>("Dock_ChipStatus"); }
   QTableWidget* Table(const char* name) { return Get<QTableWidget>(name); }
   std::vector<QLineSeries*> Series(const char* chartView) {
@@ -61,8 +55,6 @@ class ChipViewTest : public WindowFixture {
   static std::string Cell(QTableWidget* t, int row, int column) {
     return t->item(row, column)->text().toStdString();
   }
-
-  std::unique_ptr<sim::PtyServer> server;
 };
 
 TEST_F(ChipViewTest, ViewMenuShowsTheDocksBesideTheWindow) {

@@ -27,9 +27,8 @@ namespace {
 class LinkMonitorTest : public WindowFixture {
  protected:
   void SetUp() override {
-    server = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
-    ASSERT_TRUE(server->Start()) << server->Error();
-    Open({{{server->SlavePath(), "simulated board"}}, &OpenQtSerialLink});
+    OpenOnPtyBoard();
+    ASSERT_FALSE(HasFatalFailure());
     Action("mLinkMonitor")->trigger();
     table = Get<QTableView>("Table_Monitor");
     proxy = qobject_cast<QSortFilterProxyModel*>(table->model());
@@ -37,10 +36,6 @@ class LinkMonitorTest : public WindowFixture {
     DialogScript dialogs;
     dialogs.Then(DialogScript::Press(QMessageBox::Ok));
     Click("Cmd_AutoScan");
-  }
-  void TearDown() override {
-    WindowFixture::TearDown();
-    server.reset();
   }
 
   // Row `row` as shown (after the filter), its cells joined by " | ".
@@ -57,7 +52,6 @@ class LinkMonitorTest : public WindowFixture {
     return proxy->rowCount();
   }
 
-  std::unique_ptr<sim::PtyServer> server;
   QTableView* table = nullptr;
   QSortFilterProxyModel* proxy = nullptr;
   ui::LinkMonitorModel* model = nullptr;

@@ -5,12 +5,12 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QTest>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "config/config_file.h"
 #include "document/document.h"

@@ -64,7 +64,7 @@ TEST_F(PasteDropTest, TextBroughtAtOnceKeepsToWhatTypingGives) {
     const char* text;
     const char* kept;
   } cases[] = {
-      {"RF_freq_0", "16,5", "16.5"},     {"crystal_freq_0", "12.8e3", "12.83"},
+      {"RF_freq_0", "16,5", "16.5"},    {"crystal_freq_0", "12.8e3", "12.83"},
       {"Text_IDcode_7", "A\nB", "AB"},  {"Text_IDcode_7", "abc", "AB"},
       {"Text_IDcode_7", "g1", "1"},     {"Text_PagePB9_0", "\r\n", ""},
       {"Text_MC_0", "123456", "12345"}, {"Text_SDR", "1\t2", "12"},

@@ -19,16 +19,7 @@ namespace {
 
 class PortCheckTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    server = std::make_unique<sim::PtyServer>(sim::ServerOptions{});
-    ASSERT_TRUE(server->Start()) << server->Error();
-    Open({{{"/dev/rfreg-no-such-port", ""}, {server->SlavePath(), "simulated board"}},
-          &OpenQtSerialLink});
-  }
-  void TearDown() override {
-    WindowFixture::TearDown();
-    server.reset();
-  }
+  void SetUp() override { OpenOnPtyBoard({}, true); }
 
   // Runs Help > Check port and returns the text its dialog showed.
   QString CheckPort() {
@@ -45,8 +36,6 @@ class PortCheckTest : public WindowFixture {
     }
     return shown;
   }
-
-  std::unique_ptr<sim::PtyServer> server;
 };
 
 TEST_F(PortCheckTest, ChecksTheBoardsPortOnItsOpenLink) {

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 #include "config/config_file.h"
-#include "export/exports.h"
 #include "document/document.h"
+#include "export/exports.h"
 #include "tests/ui/dialog_script.h"
 #include "tests/ui/window_fixture.h"
 

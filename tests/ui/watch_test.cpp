@@ -44,9 +44,7 @@ class WatchTest : public WindowFixture {
     options.board.liveStatus = true;
     options.board.faults.push_back({sim::Fault::Late, "RC", 0, 2});
     options.pace = false;
-    server = std::make_unique<sim::PtyServer>(options);
-    ASSERT_TRUE(server->Start()) << server->Error();
-    Open({{{server->SlavePath(), "simulated board"}}, &OpenQtSerialLink});
+    OpenOnPtyBoard(std::move(options));
     DialogScript dialogs;
     dialogs.Then(DialogScript::Press(QMessageBox::Ok));
     Click("Cmd_AutoScan");
@@ -56,7 +54,6 @@ class WatchTest : public WindowFixture {
   void TearDown() override {
     probe_.reset();
     WindowFixture::TearDown();
-    server.reset();
   }
 
   ui::StatusDock* Dock() { return window->findChild<ui::StatusDock*>("Dock_ChipStatus"); }
@@ -93,7 +90,6 @@ class WatchTest : public WindowFixture {
     return frames;
   }
 
-  std::unique_ptr<sim::PtyServer> server;
   std::unique_ptr<QTimer> probe_;
 };
 

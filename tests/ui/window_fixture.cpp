@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include "link/qt_serial_link.h"
+
 namespace rfreg::uitest {
 
 void WindowFixture::Open(ui::PortSetup ports) {
@@ -23,6 +25,15 @@ void WindowFixture::Open(ui::PortSetup ports) {
 void WindowFixture::TearDown() {
   window.reset();
   QApplication::processEvents();
+  server.reset();
+}
+
+void WindowFixture::OpenOnPtyBoard(sim::ServerOptions options, bool missingPortFirst) {
+  server = std::make_unique<sim::PtyServer>(std::move(options));
+  ASSERT_TRUE(server->Start()) << server->Error();
+  ui::PortSetup ports{{{server->SlavePath(), "simulated board"}}, &OpenQtSerialLink};
+  if (missingPortFirst) ports.ports.insert(ports.ports.begin(), {"/dev/rfreg-no-such-port", ""});
+  Open(std::move(ports));
 }
 
 QWidget* WindowFixture::Widget(const QString& name) const {

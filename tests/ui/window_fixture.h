@@ -10,6 +10,7 @@
 
 #include "document/document.h"
 #include "model/panel.h"
+#include "sim/pty_server.h"
 #include "ui/main_window.h"
 
 class QAction;
@@ -23,6 +24,10 @@ class WindowFixture : public ::testing::Test {
 
   // Shows the window on the started document with these ports.
   void Open(ui::PortSetup ports = {});
+  // Serves a simulated board on a pty (`server`) and shows the window with its port,
+  // reached through the real serial code; behind a port that does not exist when
+  // `missingPortFirst`.
+  void OpenOnPtyBoard(sim::ServerOptions options = {}, bool missingPortFirst = false);
 
   QWidget* Widget(const QString& name) const;  // fails the test when missing
   template <class T>
@@ -46,6 +51,7 @@ class WindowFixture : public ::testing::Test {
   Document document;
   Panel& panel = document.panel();
   std::unique_ptr<ui::MainWindow> window;
+  std::unique_ptr<sim::PtyServer> server;  // the board of OpenOnPtyBoard
 };
 
 }  // namespace rfreg::uitest
