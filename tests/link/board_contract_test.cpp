@@ -12,6 +12,7 @@
 #include "sim/board.h"
 #include "sim/options.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/wait_only_clock.h"
 
 namespace rfreg {
 namespace {
@@ -24,16 +25,7 @@ std::string WireName(const ::testing::TestParamInfo<Wire>& info) {
   return info.param == Wire::InProcess ? "InProcess" : "Pty";
 }
 
-// Time that passes only while the link waits for the board: the in-process board's
-// late replies, splits and floods take no real time, and come in the same order.
-class WaitOnlyClock : public SimClock {
- public:
-  SteadyTime Now() const override { return now_; }
-  void SleepUntil(SteadyTime at) override { now_ = std::max(now_, at); }
-
- private:
-  SteadyTime now_{};
-};
+using testing::WaitOnlyClock;
 
 class BoardContract : public ::testing::TestWithParam<Wire> {
  protected:

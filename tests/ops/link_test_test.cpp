@@ -15,18 +15,10 @@
 #include "ops/operations.h"
 #include "sim/air.h"
 #include "sim/board.h"
+#include "tests/support/wait_only_clock.h"
 
 namespace rfreg::testing {
 namespace {
-
-class WaitOnlyClock : public SimClock {
- public:
-  SteadyTime Now() const override { return now_; }
-  void SleepUntil(SteadyTime at) override { now_ = std::max(now_, at); }
-
- private:
-  SteadyTime now_{};
-};
 
 // One board: its settings, operations and simulated board.
 struct Station {
