@@ -155,8 +155,11 @@ TEST_F(WatchTest, EditAndCommandDuringAPollRunWhenItEnds) {
       10000);
   // The poll read on to its last register (PB0F, through the Page B window) first.
   EXPECT_EQ(*(idle - 1), "$RC09\r");
-  EXPECT_EQ(
-      std::count(frames.begin() + static_cast<std::ptrdiff_t>(during.frames), idle, "$RC00\r"), 0);
+  // No other poll began before the command. The poll in progress may not have had its
+  // first frame (register 00) on the board yet when the probe counted.
+  auto after = frames.begin() + static_cast<std::ptrdiff_t>(during.frames);
+  if (after != idle && *after == "$RC00\r") ++after;
+  EXPECT_EQ(std::count(after, idle, "$RC00\r"), 0);
   EXPECT_TRUE(panel.Get("Check_PLL4_15").checked);
   EXPECT_EQ(panel.image.MainReg[4], 0x8620);
   EXPECT_EQ(panel.Status(), "Strobe command Completed");
