@@ -42,6 +42,7 @@
 #include "ui/field_search_box.h"
 #include "ui/file_filter.h"
 #include "ui/link_monitor.h"
+#include "ui/link_test_dialog.h"
 #include "ui/network_ports.h"
 #include "ui/port_check_dialog.h"
 #include "ui/progress_window.h"
@@ -118,6 +119,7 @@ MainWindow::MainWindow(Document& document, PortSetup ports, QWidget* parent)
   ConnectCommands();
   AddChipViewDocks(*this, *ops_);
   Menu("mView")->addAction(AddLinkMonitor(*this, ops_->protocol(), *this));
+  AddLinkTest(*this);
   FillPortList();
   AttachNetworkPorts(*commandTabs_, ports_.ports, [this] { FillPortList(); });
   // activated: the user's choice only, not the list being filled or set by Auto Scan.
@@ -151,6 +153,7 @@ void MainWindow::BuildMenus() {
                             {"&Edit", "mEdit"},
                             {"&View", "mView"},
                             {"&Chip", "mChip"},
+                            {"&Tools", "mTools"},
                             {"&Help", "mHelp"}}) {
     menuBar()->addMenu(m.title)->setObjectName(m.name);
   }

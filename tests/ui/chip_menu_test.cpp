@@ -88,7 +88,7 @@ TEST_F(ChipMenuTest, TheChipMenuFollowsTheOthers) {
   Start();
   QStringList titles;
   for (QAction* a : window->menuBar()->actions()) titles << a->text().remove('&');
-  EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Chip", "Help"}));
+  EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Chip", "Tools", "Help"}));
   QStringList items;
   for (QAction* a : window->Menu("mChip")->actions()) items << a->text().remove('&');
   EXPECT_EQ(items, (QStringList{"Read All", "Verify", "Load changed only", "", "Chip column"}));
