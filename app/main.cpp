@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "document/document.h"
 #include "link/open_link.h"
 #include "link/ports.h"
 #include "rfreg/version.h"
+#include "sim/air.h"
 #include "sim/pty_server.h"
 #include "ui/main_window.h"
 #include "ui/screenshots.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr char kSimDescription[] = "simulated board";
+constexpr char kSecondSimDescription[] = "second simulated board, same air";
 
 // Auto Scan's opener: local ports and ports served over the network alike.
 std::unique_ptr<rfreg::SerialLink> OpenBoardLink(const std::string& name) {
@@ -32,6 +35,9 @@ struct Options {
   QCommandLineOption sim{"sim",
                          "Start a simulated evaluation board (57600 baud, on a pseudo-terminal) "
                          "and add it to the port list."};
+  QCommandLineOption simPair{"sim-pair",
+                             "As --sim, and a second simulated board that shares a simulated air "
+                             "with the first, for Tools > Link test."};
   QCommandLineOption port{"port",
                           "Add the port <name> to the port list: a serial port, or a port served "
                           "over the network (tcp://HOST:PORT, rfc2217://HOST:PORT); may be given "
@@ -51,7 +57,7 @@ struct Options {
         rfreg::kLicenceLine);
     screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
     shown.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({version, sim, port, screenshot, shown});
+    parser.addOptions({version, sim, simPair, port, screenshot, shown});
     parser.addPositionalArgument("file", "A settings file (*.cfg) to open at start.", "[file]");
   }
 };
@@ -136,29 +142,42 @@ int main(int argc, char* argv[]) {
     request.named.push_back(rfreg::ResolvePortName(name.toStdString()));
   }
 
-  std::unique_ptr<sim::PtyServer> simulator;
-  if (parser.isSet(options.sim)) {
+  // The simulated boards, and the air the pair shares: it outlives them.
+  sim::LocalAir air;
+  std::vector<std::unique_ptr<sim::PtyServer>> simulators;
+  const bool pair = parser.isSet(options.simPair);
+  if (parser.isSet(options.sim) || pair) {
     sim::ServerOptions simOptions;
     simOptions.board.liveStatus = true;  // so that watching the chip's status shows movement
+    if (pair) simOptions.board.air.link = air.Join();
+    sim::ServerOptions secondOptions = simOptions;
+    if (pair) secondOptions.board.air.link = air.Join();
     // The pictures show how Load All reports a write the board refused, and the chip
     // column a register the chip holds otherwise (it gets SDR's low bit wrong).
     if (parser.isSet(options.screenshot)) {
       simOptions.board.faults = {{sim::Fault::Nak, "WC", 16}};
       simOptions.board.flips = {{sim::BitFlip::Main, 0x00, 9}};
+      // And a link test that loses a packet now and then. The second chip gets SDR
+      // wrong alike, or it would hear nothing at the first one's data rate.
+      secondOptions.board.air.loss = 0.04;
+      secondOptions.board.flips = simOptions.board.flips;
     }
-    simulator = std::make_unique<sim::PtyServer>(simOptions);
-    if (!simulator->Start()) {
-      std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n",
-                   simulator->Error().c_str());
-      return 1;
+    simulators.push_back(std::make_unique<sim::PtyServer>(simOptions));
+    if (pair) simulators.push_back(std::make_unique<sim::PtyServer>(secondOptions));
+    for (const auto& simulator : simulators) {
+      if (!simulator->Start()) {
+        std::fprintf(stderr, "rfreg: cannot start the simulated board: %s\n",
+                     simulator->Error().c_str());
+        return 1;
+      }
+      request.named.push_back(simulator->SlavePath());
     }
-    request.named.push_back(simulator->SlavePath());
   }
   std::vector<rfreg::PortInfo> ports = rfreg::ListPorts(request);
-  if (simulator) {
+  for (size_t i = 0; i < simulators.size(); ++i) {
     for (rfreg::PortInfo& port : ports) {
-      if (port.name == simulator->SlavePath() && port.description.empty())
-        port.description = kSimDescription;
+      if (port.name == simulators[i]->SlavePath() && port.description.empty())
+        port.description = i == 0 ? kSimDescription : kSecondSimDescription;
     }
   }
 

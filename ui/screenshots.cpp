@@ -11,12 +11,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "document/document.h"
+#include "document/settings_edit.h"
 #include "link/autoscan.h"
 #include "ops/operations.h"
 #include "ui/about_dialog.h"
@@ -25,6 +27,7 @@
 #include "ui/export_dialog.h"
 #include "ui/field_search_box.h"
 #include "ui/link_monitor_model.h"
+#include "ui/link_test_dialog.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
 #include "ui/register_lists.h"
@@ -205,6 +208,28 @@ bool SaveChipColumn(MainWindow& window, const QDir& dir, QString* error) {
   return ok;
 }
 
+// A finished link test from the board in use to the second simulated board (rfreg
+// --sim-pair, whose air loses a packet now and then), in FIFO mode with CRC on.
+bool SaveLinkTest(MainWindow& window, const QDir& dir, QString* error) {
+  auto* dialog = window.findChild<LinkTestDialog*>("Form_LinkTest");
+  auto* open = window.findChild<QAction*>("mLinkTest");
+  if (window.ports().ports.size() < 2 || dialog == nullptr || open == nullptr) return true;
+  for (const char* edit : {"0F.FMS=1", "PA0E.CRCS=1"}) {
+    std::string why;
+    if (!ApplyEdit(window.panel(), edit, &why)) {
+      if (error != nullptr) *error = QString::fromStdString(why);
+      return false;
+    }
+  }
+  open->trigger();
+  dialog->resize(1040, 700);
+  if (auto* packets = dialog->findChild<QSpinBox*>("Text_LinkPackets")) packets->setValue(300);
+  dialog->Start();
+  const bool ok = Save(*dialog, dir, "link-test", error);
+  dialog->hide();
+  return ok;
+}
+
 }  // namespace
 
 bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) {
@@ -276,6 +301,7 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   ok = ok && SaveLinkMonitor(window, dir, error);
   ok = ok && SaveChipColumn(window, dir, error);
   ok = ok && SaveDocked(window, dir, error);
+  ok = ok && SaveLinkTest(window, dir, error);
   return ok;
 }
 

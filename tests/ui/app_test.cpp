@@ -40,14 +40,17 @@ TEST(AppTest, HelpNamesTheOptions) {
   const Result r = RunRfreg({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.out.contains("--sim")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("--sim-pair")) << r.out.toStdString();
   EXPECT_TRUE(r.out.contains("--port <name>")) << r.out.toStdString();
   EXPECT_FALSE(r.out.contains("--screenshot"));
 }
 
-TEST(AppTest, StartsWithTheSimulatedBoard) {
-  const Result r = RunRfreg({"--sim", "--port", "/dev/rfreg-test-none", "--exit-when-shown"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.toStdString(), "shown\n");
+TEST(AppTest, StartsWithTheSimulatedBoards) {
+  for (const char* sim : {"--sim", "--sim-pair"}) {
+    const Result r = RunRfreg({sim, "--port", "/dev/rfreg-test-none", "--exit-when-shown"});
+    EXPECT_EQ(r.exitCode, 0) << sim;
+    EXPECT_EQ(r.out.toStdString(), "shown\n") << sim;
+  }
 }
 
 TEST(AppTest, OpensTheFileNamedAtStart) {
