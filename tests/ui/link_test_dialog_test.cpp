@@ -4,6 +4,7 @@
 #include "ui/link_test_dialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
@@ -229,6 +230,28 @@ TEST_F(LinkTestDialogTest, StopKeepsWhatWasCounted) {
   EXPECT_EQ(Text("Lbl_LinkNote"), "Stopped");
   EXPECT_EQ(panel.Status(), "Link test stopped");
   EXPECT_TRUE(Get<QPushButton>("Cmd_LinkSaveCsv")->isEnabled());
+}
+
+TEST_F(LinkTestDialogTest, ClosingTheWindowEndsTheTestFirst) {
+  Start();
+  FifoMode();
+  panel.MarkUnchanged();  // nothing to ask about on closing
+  ui::LinkTestDialog* dialog = Dialog();
+  ASSERT_NE(dialog, nullptr);
+  Get<QSpinBox>("Text_LinkPackets")->setValue(100000);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [this] {
+    if (Get<QProgressBar>("Progress_Link")->value() >= 2) window->close();
+  });
+  closer.start(5);
+  Click("Cmd_LinkStart");
+  closer.stop();
+  ASSERT_TRUE(dialog->Result().has_value());
+  EXPECT_TRUE(dialog->Result()->cancelled);
+  // The window stayed while the boards were in use, and closes once the test ended.
+  EXPECT_TRUE(window->isVisible());
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(LinkTestDialogTest, ATransmitterThatHangsUpEndsTheTestWithWhatWasCounted) {
