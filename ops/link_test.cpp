@@ -295,6 +295,9 @@ void Operations::DoLinkTest(Operations& rx, const LinkTestOptions& options,
     }
   }
 
+  // The packets go through the transmitter's FIFO data, which is also what the user
+  // loaded for "Write to Tx FIFO": it is theirs again after the test.
+  const std::array<uint8_t, 64> usersFifoData = protocol_.TxFifoData;
   const LinkSettings settings = LinkSettingsOf(panel_);
   const uint8_t modeAddress = RegisterAddress("0F");
   const uint8_t adcAddress = RegisterAddress("0C");
@@ -409,6 +412,7 @@ void Operations::DoLinkTest(Operations& rx, const LinkTestOptions& options,
     result.packets.push_back(row);
     progress.Packet(result.packets.back(), result, total);
   }
+  protocol_.TxFifoData = usersFifoData;
   report();
 }
 

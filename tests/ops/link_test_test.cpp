@@ -195,6 +195,18 @@ TEST_F(LinkTestTest, RandomPayloadsGoToTheFifoEveryPacketAndArriveIntact) {
             PacketPayload({.payload = PayloadKind::Random, .seed = 7}, 2, 64));
 }
 
+TEST_F(LinkTestTest, TheFifoDataTheUserLoadedIsTheirsAgainAfterTheTest) {
+  Connect();
+  std::array<uint8_t, 64> loaded{};
+  loaded.fill(0xA5);  // as "Load File ..." would have set it for "Write to Tx FIFO"
+  tx.ops.protocol().TxFifoData = loaded;
+  Record();
+  const LinkTestResult r = Run(2);
+  ASSERT_TRUE(r.Complete()) << r.failure;
+  EXPECT_EQ(PacketFrames().front(), TxQuarter(1));  // the packets carried the counter
+  EXPECT_EQ(tx.ops.protocol().TxFifoData, loaded);
+}
+
 // In-process air: 2000 packets over the pty take minutes at 57600 baud.
 TEST_F(LinkTestTest, LossOfFivePercentOverTwoThousandPacketsLiesInTheInterval) {
   Connect({.loss = 0.05, .seed = 1});
