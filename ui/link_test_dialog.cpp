@@ -15,11 +15,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "document/document.h"
@@ -35,6 +37,12 @@ namespace {
 constexpr char kCsvFilter[] = "CSV Files(*.csv)|*.csv|All Files(*.*)|*.*";
 constexpr char kSettingsFilter[] = "cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*";
 constexpr char kTitle[] = "Link test";
+// Points a series gets at most; longer runs are drawn at every k-th packet.
+constexpr int kMostPoints = 1000;
+// The choices kept between runs.
+constexpr char kPacketsKey[] = "linkTest/packets";
+constexpr char kPayloadKey[] = "linkTest/payload";
+constexpr char kSeedKey[] = "linkTest/seed";
 
 // The payload choices, in the order of the box.
 struct PayloadChoice {
@@ -178,6 +186,11 @@ LinkTestDialog::LinkTestDialog(MainWindow& window) : QDialog(&window), window_(w
   connect(saveCsv_, &QPushButton::clicked, this, [this] { AskSaveCsv(); });
   // Closing the window during a test ends the test first.
   window_.installEventFilter(this);
+  const QSettings kept;
+  packets_->setValue(kept.value(kPacketsKey, 100).toInt());
+  payload_->setCurrentIndex(std::clamp(kept.value(kPayloadKey, 0).toInt(), 0,
+                                       static_cast<int>(std::size(kPayloads)) - 1));
+  seed_->setValue(kept.value(kSeedKey, 1).toInt());
   Render();
 }
 
@@ -224,6 +237,7 @@ void LinkTestDialog::ClearPlot(int total) {
   perAxis_->setRange(0, 0.05);
   rssiAxis_->setRange(0, 255);
   rssiLow_ = rssiHigh_ = -1;
+  plotEvery_ = std::max(1, (total + kMostPoints - 1) / kMostPoints);
 }
 
 void LinkTestDialog::Render() {
@@ -339,6 +353,10 @@ void LinkTestDialog::Start() {
     }
   }
 
+  QSettings kept;
+  kept.setValue(kPacketsKey, packets_->value());
+  kept.setValue(kPayloadKey, payload_->currentIndex());
+  kept.setValue(kSeedKey, seed_->value());
   running_ = true;
   stopped_ = false;
   Render();
@@ -389,6 +407,10 @@ void LinkTestDialog::ShowSummary(const LinkTestResult& result) {
 void LinkTestDialog::Packet(const PacketRow& row, const LinkTestResult& soFar, int total) {
   bar_->setRange(0, total);
   bar_->setValue(row.index);
+  ShowSummary(soFar);
+  // A long run is drawn at every k-th packet: the plot keeps its shape, and drawing it
+  // never holds up the boards.
+  if (row.index % plotEvery_ != 0 && row.index != 1 && row.index != total) return;
   if (const auto per = soFar.Per()) {
     per_->append(row.index, per->value);
     perLow_->append(row.index, per->low);
@@ -410,7 +432,6 @@ void LinkTestDialog::Packet(const PacketRow& row, const LinkTestResult& soFar, i
       rssiAxis_->applyNiceNumbers();
     }
   }
-  ShowSummary(soFar);
 }
 
 bool LinkTestDialog::Cancelled() {

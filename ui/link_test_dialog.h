@@ -104,6 +104,7 @@ class LinkTestDialog : public QDialog, public LinkTestProgress {
   bool stopped_ = false;
   bool closeWindow_ = false;  // the main window was closed during the run
   int rssiLow_ = 0, rssiHigh_ = 0;
+  int plotEvery_ = 1;  // the plot takes every k-th packet
 };
 
 // Adds Tools > Link test... to the window.

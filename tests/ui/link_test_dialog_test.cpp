@@ -149,6 +149,11 @@ TEST_F(LinkTestDialogTest, TheBoardInUseSendsToTheOtherPortAndThePlotFollows) {
   EXPECT_TRUE(window->centralWidget()->isEnabled());
   EXPECT_TRUE(Get<QPushButton>("Cmd_LinkStart")->isEnabled());
   EXPECT_FALSE(Get<QPushButton>("Cmd_LinkStop")->isEnabled());
+  // The next run starts from the same choices.
+  {
+    ui::LinkTestDialog again(*window);
+    EXPECT_EQ(again.findChild<QSpinBox*>("Text_LinkPackets")->value(), 30);
+  }
 
   QTemporaryDir dir;
   const QString csv = dir.filePath("run.csv");
