@@ -37,6 +37,7 @@ namespace {
 constexpr char kCsvFilter[] = "CSV Files(*.csv)|*.csv|All Files(*.*)|*.*";
 constexpr char kSettingsFilter[] = "cfg Files(*.cfg)|*.cfg|All Files(*.*)|*.*";
 constexpr char kTitle[] = "Link test";
+constexpr int kDrawEveryMs = 250;
 // Points a series gets at most; longer runs are drawn at every k-th packet.
 constexpr int kMostPoints = 1000;
 // The choices kept between runs.
@@ -151,6 +152,11 @@ LinkTestDialog::LinkTestDialog(MainWindow& window) : QDialog(&window), window_(w
   summary_->setObjectName("Lbl_LinkSummary");
   summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   BuildChart();
+  // The plot is drawn a few times a second, not at every packet: drawing it takes the
+  // time of the boards' waits, which would slow the packets down.
+  drawTimer_ = new QTimer(this);
+  drawTimer_->setInterval(kDrawEveryMs);
+  connect(drawTimer_, &QTimer::timeout, this, [this] { Draw(); });
 
   auto* boards = new QFormLayout;
   boards->addRow("&Transmitter", tx_);
@@ -237,6 +243,9 @@ void LinkTestDialog::ClearPlot(int total) {
   perAxis_->setRange(0, 0.05);
   rssiAxis_->setRange(0, 255);
   rssiLow_ = rssiHigh_ = -1;
+  pending_ = {};
+  live_ = nullptr;
+  liveIndex_ = liveTotal_ = 0;
   plotEvery_ = std::max(1, (total + kMostPoints - 1) / kMostPoints);
 }
 
@@ -376,7 +385,11 @@ void LinkTestDialog::Start() {
     note_->setText(Q("Sending " + std::to_string(options.packets) + " packets from " + txPort +
                      " to " + rxPort));
     summary_->clear();
+    drawTimer_->start();
     result_ = tx->LinkTest(*rx, options, *this);
+    drawTimer_->stop();
+    live_ = nullptr;
+    Draw();
     if (!result_->refusal.empty()) {
       note_->setText(Q(result_->refusal));
     } else if (!result_->failure.empty()) {
@@ -405,33 +418,52 @@ void LinkTestDialog::ShowSummary(const LinkTestResult& result) {
 }
 
 void LinkTestDialog::Packet(const PacketRow& row, const LinkTestResult& soFar, int total) {
-  bar_->setRange(0, total);
-  bar_->setValue(row.index);
-  ShowSummary(soFar);
-  // A long run is drawn at every k-th packet: the plot keeps its shape, and drawing it
-  // never holds up the boards.
+  live_ = &soFar;
+  liveIndex_ = row.index;
+  liveTotal_ = total;
+  // A long run is drawn at every k-th packet: the plot keeps its shape.
   if (row.index % plotEvery_ != 0 && row.index != 1 && row.index != total) return;
   if (const auto per = soFar.Per()) {
-    per_->append(row.index, per->value);
-    perLow_->append(row.index, per->low);
-    perHigh_->append(row.index, per->high);
+    pending_.per << QPointF(row.index, per->value);
+    pending_.low << QPointF(row.index, per->low);
+    pending_.high << QPointF(row.index, per->high);
+  }
+  if (row.rssi) pending_.rssi << QPointF(row.index, *row.rssi);
+}
+
+void LinkTestDialog::Draw() {
+  if (liveTotal_ > 0) {
+    bar_->setRange(0, liveTotal_);
+    bar_->setValue(liveIndex_);
+  }
+  if (live_ != nullptr) ShowSummary(*live_);
+  if (!pending_.per.isEmpty()) {
+    double high = 0;
+    for (const QPointF& p : std::as_const(pending_.high)) high = std::max(high, p.y());
+    per_->append(pending_.per);
+    perLow_->append(pending_.low);
+    perHigh_->append(pending_.high);
     // The interval's top stays in view; a good link keeps the scale fine.
-    const double top = std::min(1.0, std::max(0.05, per->high * 1.1));
+    const double top = std::min(1.0, std::max(0.05, high * 1.1));
     if (top > perAxis_->max()) {
       perAxis_->setRange(0, top);
       perAxis_->applyNiceNumbers();
     }
   }
-  if (row.rssi) {
-    rssi_->append(row.index, *row.rssi);
-    const int value = *row.rssi;
-    if (rssiLow_ < 0 || value < rssiLow_ || value > rssiHigh_) {
+  if (!pending_.rssi.isEmpty()) {
+    rssi_->append(pending_.rssi);
+    const int before = rssiLow_;
+    for (const QPointF& p : std::as_const(pending_.rssi)) {
+      const int value = static_cast<int>(p.y());
       rssiLow_ = rssiLow_ < 0 ? value : std::min(rssiLow_, value);
       rssiHigh_ = std::max(rssiHigh_, value);
+    }
+    if (before != rssiLow_ || rssiAxis_->max() < rssiHigh_ + 1) {
       rssiAxis_->setRange(std::max(0, rssiLow_ - 10), std::min(255, rssiHigh_ + 10));
       rssiAxis_->applyNiceNumbers();
     }
   }
+  pending_ = {};
 }
 
 bool LinkTestDialog::Cancelled() {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPointF>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QScatterSeries;
 class QSpinBox;
+class QTimer;
 class QValueAxis;
 
 namespace rfreg {
@@ -68,6 +71,8 @@ class LinkTestDialog : public QDialog, public LinkTestProgress {
   void AskSaveCsv();
   void Render();
   void ShowSummary(const LinkTestResult& result);
+  // The packets counted since the last drawing: the plot, the bar and the summary.
+  void Draw();
   void ClearPlot(int total);
   // The board on `port`: the window's own when it is the board in use, else one opened
   // here with the other board's settings. Null with the note set when it cannot be.
@@ -105,6 +110,12 @@ class LinkTestDialog : public QDialog, public LinkTestProgress {
   bool closeWindow_ = false;  // the main window was closed during the run
   int rssiLow_ = 0, rssiHigh_ = 0;
   int plotEvery_ = 1;  // the plot takes every k-th packet
+  QTimer* drawTimer_ = nullptr;
+  struct Points {
+    QList<QPointF> per, low, high, rssi;
+  } pending_;                             // not drawn yet
+  const LinkTestResult* live_ = nullptr;  // the running test's counts
+  int liveIndex_ = 0, liveTotal_ = 0;
 };
 
 // Adds Tools > Link test... to the window.
