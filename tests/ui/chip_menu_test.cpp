@@ -42,9 +42,7 @@ class ChipMenuTest : public WindowFixture {
             if (!link->Open(name)) return nullptr;
             return link;
           }});
-    DialogScript dialogs;
-    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
-    Click("Cmd_AutoScan");
+    AutoScan();
     ASSERT_TRUE(window->operations().link().DeviceFound);
     ForgetFrames();
   }

@@ -36,10 +36,7 @@ class ChipViewTest : public WindowFixture {
     options.board.liveStatus = true;
     options.pace = false;
     OpenOnPtyBoard(std::move(options));
-    DialogScript dialogs;
-    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
-    Click("Cmd_AutoScan");
-    ASSERT_EQ(dialogs.Seen().size(), 1u);
+    AutoScan();
   }
   // Docked in the window, its buttons are there to click only while it is shown.
   void ShowStatus() { Status()->show(); }

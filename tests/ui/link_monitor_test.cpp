@@ -33,9 +33,7 @@ class LinkMonitorTest : public WindowFixture {
     table = Get<QTableView>("Table_Monitor");
     proxy = qobject_cast<QSortFilterProxyModel*>(table->model());
     model = static_cast<ui::LinkMonitorModel*>(proxy->sourceModel());
-    DialogScript dialogs;
-    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
-    Click("Cmd_AutoScan");
+    AutoScan();
   }
 
   // Row `row` as shown (after the filter), its cells joined by " | ".

@@ -53,10 +53,7 @@ class LinkTestDialogTest : public WindowFixture {
     ASSERT_TRUE(server->Start()) << server->Error();
     Open({{{server->SlavePath(), "simulated board"}, {other->SlavePath(), "second"}},
           &OpenQtSerialLink});
-    DialogScript dialogs;
-    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
-    Click("Cmd_AutoScan");
-    ASSERT_EQ(dialogs.Seen().size(), 1u);
+    AutoScan();
     scanFrames = Frames(*server).size();
     otherScanFrames = Frames(*other).size();
   }

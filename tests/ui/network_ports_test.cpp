@@ -77,11 +77,7 @@ TEST_F(WindowFixture, AddingANetworkPortKeepsTheBoardInUseChosen) {
   ASSERT_TRUE(server.Start()) << server.Error();
   const QString board = QString::fromStdString(server.SlavePath());
   Open({{{server.SlavePath(), "simulated board"}}, &OpenQtSerialLink});
-  {
-    DialogScript dialogs;
-    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
-    Click("Cmd_AutoScan");
-  }
+  AutoScan();
   auto* list = Get<QComboBox>("Combo_comport");
   ASSERT_EQ(list->currentData().toString(), board);
   {

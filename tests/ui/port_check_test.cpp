@@ -39,11 +39,7 @@ class PortCheckTest : public WindowFixture {
 };
 
 TEST_F(PortCheckTest, ChecksTheBoardsPortOnItsOpenLink) {
-  {
-    DialogScript dialogs;
-    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
-    Click("Cmd_AutoScan");
-  }
+  AutoScan();
   const std::string text = CheckPort().toStdString();
   const std::string head = server->SlavePath() +
                            "\n"

@@ -45,10 +45,7 @@ class WatchTest : public WindowFixture {
     options.board.faults.push_back({sim::Fault::Late, "RC", 0, 2});
     options.pace = false;
     OpenOnPtyBoard(std::move(options));
-    DialogScript dialogs;
-    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
-    Click("Cmd_AutoScan");
-    ASSERT_EQ(dialogs.Seen().size(), 1u);
+    AutoScan();
     Action("mChipStatus")->trigger();
   }
   void TearDown() override {

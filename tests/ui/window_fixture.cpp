@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTest>
 
 #include "link/qt_serial_link.h"
+#include "tests/ui/dialog_script.h"
 
 namespace rfreg::uitest {
 
@@ -74,6 +76,13 @@ void WindowFixture::Click(const QString& name) {
   auto* button = Get<QAbstractButton>(name);
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WindowFixture::AutoScan() {
+  DialogScript dialogs;
+  dialogs.Then(DialogScript::Press(QMessageBox::Ok));
+  Click("Cmd_AutoScan");
+  EXPECT_EQ(dialogs.Seen().size(), 1u);
 }
 
 std::string WindowFixture::Caption() const {

@@ -44,6 +44,9 @@ class WindowFixture : public ::testing::Test {
   // Empties the box with the keyboard, then types `text` key by key.
   void Type(const QString& box, const QString& text);
   void Click(const QString& name);
+  // Clicks Auto Scan and presses OK in the box that tells how it went; fails the test
+  // unless that one box came.
+  void AutoScan();
   std::string Text(const QString& labelOrBox) const;
   // The caption's text, without the place where the platform marks unsaved changes.
   std::string Caption() const;
