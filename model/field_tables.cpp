@@ -11,6 +11,9 @@ namespace {
 
 using Options = std::vector<std::string>;
 
+// A status field whose bits the chip sets itself (StatusField::chipDriven).
+constexpr bool kChipDriven = true;
+
 // Options "first".."last": position k shows first + k.
 Options Numbers(int first, int last) {
   Options out;
@@ -413,7 +416,7 @@ std::vector<RegisterDesc> MainRegisters() {
        .status = {{"ADCM", {0, 0}, 1},
                   {"FBC", {1, 1}, 1},
                   {"VBC", {2, 2}, 1},
-                  {"TRER", {3, 3}, 1},
+                  {"TRER", {3, 3}, 1, kChipDriven},
                   {"TRSR", {4, 4}, 1},
                   {"PLLE", {5, 5}, 1},
                   {"CER", {6, 6}, 1},

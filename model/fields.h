@@ -97,6 +97,10 @@ struct StatusField {
   std::string label;  // "CSC[2:0]"
   BitRun bits;
   int width;  // binary digits shown at least
+  // The chip sets these bits itself, whatever was written to the field of the same name
+  // there: a read never shows that field back (TRER of 0x0F reads 1 while a packet is
+  // under way in FIFO mode, written or not).
+  bool chipDriven = false;
 };
 
 struct RegisterDesc {

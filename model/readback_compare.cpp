@@ -26,7 +26,7 @@ bool ReadsBackAsWritten(const RegisterDesc& r, const FieldDesc& f) {
   const BitRun& bits = f.runs[0];
   const std::string name = FieldShortName(f);
   return std::any_of(r.status.begin(), r.status.end(), [&](const StatusField& s) {
-    return StatusShortName(s) == name && s.bits.Own() && s.bits.hi == bits.hi &&
+    return !s.chipDriven && StatusShortName(s) == name && s.bits.Own() && s.bits.hi == bits.hi &&
            s.bits.lo == bits.lo;
   });
 }

@@ -25,7 +25,8 @@ struct FieldDifference {
 };
 
 // True when a read of `r` shows field `f` back: a status field of the same short name
-// at the same bits of the row (register 00's SDR and GRC).
+// at the same bits of the row (register 00's SDR and GRC), unless the chip drives those
+// bits itself (TRER of 0F).
 bool ReadsBackAsWritten(const RegisterDesc& r, const FieldDesc& f);
 
 // True when a read of `r` tells every field with bits of its own in the row, so that a

@@ -31,6 +31,8 @@ TEST(ReadBackCompare, FieldsReadBackWhereTheDecodeShowsThemAtTheirOwnBits) {
       {"00", "SDR", true},     {"00", "GRC", true},     {"00", "GRS", true},
       {"0F", "FMT", true},     {"0F", "DFCD", false},    // bit 15 is not reported
       {"0F", "CCE", false},                              // its bit reads back as FECF
+      {"0F", "TRER", false},                             // TX or RX under way in FIFO mode
+      {"0F", "TRSR", true},    {"0F", "FMS", true},      // beside it, the settings
       {"0E", "MFB", false},                              // FB is the result, not the setting
       {"PA0A", "VCOC", false}, {"01", "CRCINV", false},  // no read-back decode at all
   };
@@ -67,6 +69,16 @@ TEST(ReadBackCompare, DifferingFieldsOverWhatTheChipValueTells) {
        ChipKnowledge::AllFields,
        {{"CCE", 0, 1}, {"WWSE", 0, 1}}},
       {"a shared field read back", "0F", 0x8100, 0x0000, ChipKnowledge::ReadBack, {{"FMT", 1, 0}}},
+      // FIFO mode with TRER, WWSE and CCE set; the chip idle and no packet flags.
+      {"settings under the packet status", "0F", 0x0688, 0x0080, ChipKnowledge::ReadBack, {}},
+      // Listening (TRER), the last packet's CRC failed (CRCF), FIFO mode dropped.
+      {"packet status over other settings",
+       "0F",
+       0x0080,
+       0x0208,
+       ChipKnowledge::ReadBack,
+       {{"FMS", 1, 0}}},
+      {"TRER written", "0F", 0x0080, 0x0088, ChipKnowledge::AllFields, {{"TRER", 0, 1}}},
       {"a multi-bit field written",
        "0E",
        0x000A,

@@ -163,5 +163,26 @@ TEST(ChipStateTable, AReadOverAWriteKeepsTheWriteOnlyFields) {
   EXPECT_EQ(ChipDifferences(mode, 0x0100, chip.Row(mode)).size(), 0U);
 }
 
+// TRER of 0F reads the chip's own TRX state in FIFO mode: a read keeps the TRER written.
+TEST(ChipStateTable, AReadOverAWriteKeepsTheTrerWritten) {
+  const RegisterDesc& mode = *FindRegisterById("0F");
+  const struct {
+    const char* name;
+    int64_t written;
+    uint16_t read;
+  } cases[] = {
+      {"TRER set, the chip idle", 0x0088, 0x0080},
+      {"TRER clear, the chip listening", 0x0080, 0x0088},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChipState chip;
+    chip.Wrote(mode, c.written);
+    chip.Read(mode, c.read);
+    EXPECT_EQ(chip.Row(mode).value, c.written);
+    EXPECT_TRUE(ChipDifferences(mode, c.written, chip.Row(mode)).empty());
+  }
+}
+
 }  // namespace
 }  // namespace rfreg::testing

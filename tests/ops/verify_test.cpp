@@ -3,9 +3,11 @@
 // register and field, decoded on both sides; a chip that holds the image passes.
 #include "ops/verify.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "document/settings_edit.h"
 #include "ops_fixture.h"
 
 namespace rfreg::testing {
@@ -79,6 +81,46 @@ TEST_F(VerifyTest, AFieldThatDoesNotReadBackIsNotCompared) {
   EXPECT_TRUE(ops.LastVerify().Matches());
   EXPECT_NE(board->Main(0x0F) & 0x8000,
             RegisterCell(panel.image, *FindRegisterById("0F")) & 0x8000);
+}
+
+// In FIFO mode the chip shows its packet status in 0F (TRER: TX or RX under way; CRCF,
+// FECF) where the settings have TRER, WWSE and CCE. A chip that holds the settings
+// matches, whatever the status bits say.
+TEST_F(VerifyTest, TheFifoModeStatusOf0FIsNoDifference) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> edits;  // over FIFO mode with CRC on
+    int strobe;                      // after Load All; -1 none
+    std::string read;                // the chip's reply to the read of 0F
+  };
+  const std::vector<Case> cases = {
+      {"TRER set, the chip idle", {"0F.TRER=1", "0F.WWSE=1", "0F.CCE=1"}, -1, "$0080\r"},
+      {"TRER clear, the chip listening", {"0F.TRER=0", "0F.WWSE=1", "0F.CCE=1"}, 4, "$0088\r"},
+      {"all three clear, the chip listening", {"0F.TRER=0", "0F.WWSE=0", "0F.CCE=0"}, 4, "$0088\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect();
+    std::string error;
+    for (const char* edit : {"0F.FMS=1", "PA0E.CRCS=1"})
+      ASSERT_TRUE(ApplyEdit(panel, edit, &error));
+    for (const std::string& edit : c.edits) ASSERT_TRUE(ApplyEdit(panel, edit, &error)) << error;
+    ops.LoadAll();
+    if (c.strobe >= 0) ops.Strobe(c.strobe);
+    ops.Verify();
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Read All: 25 read, 0 failed",
+                                                    "Verify: no register differs from the image"}));
+    EXPECT_EQ(panel.Status(), "Verify Completed: no register differs");
+    // The chip holds the settings; its read says otherwise at the status bits.
+    const int32_t mode = RegisterCell(panel.image, *FindRegisterById("0F"));
+    EXPECT_EQ(board->Main(0x0F), mode);
+    const auto& records = board->Records();
+    const auto read = std::find_if(records.rbegin(), records.rend(),
+                                   [](const sim::FrameRecord& r) { return r.frame == "$RC0F\r"; });
+    ASSERT_NE(read, records.rend());
+    ASSERT_EQ(read->replies.size(), 1u);
+    EXPECT_EQ(std::string(read->replies[0].bytes.begin(), read->replies[0].bytes.end()), c.read);
+  }
 }
 
 TEST_F(VerifyTest, AnEditAfterLoadAllDiffersInEveryFieldTheWriteTold) {

@@ -7,9 +7,15 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+// A test program may ask for the offscreen platform with screens of its own.
+#ifndef RFREG_TEST_PLATFORM
+#define RFREG_TEST_PLATFORM "offscreen"
+#endif
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", RFREG_TEST_PLATFORM);
   QApplication app(argc, argv);
   // Settings of a test organisation in a folder of their own: the user's stay untouched.
   const QTemporaryDir settings;
