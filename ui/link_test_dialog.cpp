@@ -56,9 +56,18 @@ constexpr PayloadChoice kPayloads[] = {
     {"Random bytes, new every packet", PayloadKind::Random},
 };
 
-QValueAxis* Axis(QChart* chart, const QString& title, Qt::Alignment where) {
+QChart* NewChart(const QString& name, const QString& title) {
+  auto* chart = new QChart();
+  chart->setObjectName(name);
+  chart->setTitle(title);
+  return chart;
+}
+
+// `format` as printf's: "%d", "%.3f".
+QValueAxis* Axis(QChart* chart, const QString& title, Qt::Alignment where, const char* format) {
   auto* axis = new QValueAxis(chart);
   axis->setTitleText(title);
+  axis->setLabelFormat(format);
   chart->addAxis(axis, where);
   return axis;
 }
@@ -205,13 +214,9 @@ LinkTestDialog::~LinkTestDialog() {
 }
 
 void LinkTestDialog::BuildChart() {
-  perChart_ = new QChart();
-  perChart_->setObjectName("Chart_LinkPer");
-  perChart_->setTitle("Packet error rate");
-  perPackets_ = Axis(perChart_, "Packets", Qt::AlignBottom);
-  perPackets_->setLabelFormat("%d");
-  perAxis_ = Axis(perChart_, "PER", Qt::AlignLeft);
-  perAxis_->setLabelFormat("%.3f");
+  perChart_ = NewChart("Chart_LinkPer", "Packet error rate");
+  perPackets_ = Axis(perChart_, "Packet", Qt::AlignBottom, "%d");
+  perAxis_ = Axis(perChart_, "PER", Qt::AlignLeft, "%.3f");
   perLow_ = new QLineSeries(perChart_);
   perHigh_ = new QLineSeries(perChart_);
   interval_ = new QAreaSeries(perHigh_, perLow_);
@@ -222,13 +227,9 @@ void LinkTestDialog::BuildChart() {
   per_->setName("PER");
   Attach(perChart_, per_, perPackets_, perAxis_);
 
-  rssiChart_ = new QChart();
-  rssiChart_->setObjectName("Chart_LinkRssi");
-  rssiChart_->setTitle("RSSI of each packet received");
-  rssiPackets_ = Axis(rssiChart_, "Packet", Qt::AlignBottom);
-  rssiPackets_->setLabelFormat("%d");
-  rssiAxis_ = Axis(rssiChart_, "RSSI reading (ADC[7:0])", Qt::AlignLeft);
-  rssiAxis_->setLabelFormat("%d");
+  rssiChart_ = NewChart("Chart_LinkRssi", "RSSI of each packet received");
+  rssiPackets_ = Axis(rssiChart_, "Packet", Qt::AlignBottom, "%d");
+  rssiAxis_ = Axis(rssiChart_, "RSSI reading (ADC[7:0])", Qt::AlignLeft, "%d");
   rssi_ = new QScatterSeries(rssiChart_);
   rssi_->setName("RSSI");
   rssi_->setMarkerSize(6);
