@@ -4,9 +4,9 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,7 +168,7 @@ LinkTestDialog::LinkTestDialog(MainWindow& window) : QDialog(&window), window_(w
   connect(drawTimer_, &QTimer::timeout, this, [this] { Draw(); });
 
   auto* boards = new QFormLayout;
-  boards->addRow("&Transmitter", tx_);
+  boards->addRow("Trans&mitter", tx_);
   boards->addRow("&Receiver", rx_);
   auto* file = new QHBoxLayout;
   file->addWidget(settingsFile_, 1);
