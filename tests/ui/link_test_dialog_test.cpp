@@ -199,13 +199,39 @@ TEST_F(LinkTestDialogTest, TheOtherBoardTransmitsWithItsOwnSettingsFile) {
 TEST_F(LinkTestDialogTest, SettingsThatCannotCarryPacketsAreRefusedBeforeAnyFrame) {
   Start();  // the start-up settings: direct mode
   ASSERT_NE(Dialog(), nullptr);
-  Click("Cmd_LinkStart");
-  EXPECT_EQ(Text("Lbl_LinkNote"),
-            "Transmitter settings cannot carry packets: FMS (0F) is Direct mode; the link test "
-            "needs FIFO mode (FMS = 1)");
-  EXPECT_EQ(Frames(*server).size(), scanFrames);
-  EXPECT_EQ(Frames(*other).size(), otherScanFrames);
-  EXPECT_FALSE(Get<QPushButton>("Cmd_LinkSaveCsv")->isEnabled());
+  QTemporaryDir dir;
+  const std::string startUp = dir.filePath("start-up.cfg").toStdString();
+  {
+    Document settings;
+    ASSERT_TRUE(WriteConfigFile(settings.panel(), startUp, nullptr));
+  }
+  const std::string missing = dir.filePath("missing.cfg").toStdString();
+  const std::string directMode =
+      " settings cannot carry packets: FMS (0F) is Direct mode; the link test needs FIFO mode "
+      "(FMS = 1)";
+  struct Case {
+    const char* name;
+    bool fifoMode;              // the window's settings
+    std::string otherSettings;  // the other board's file
+    std::string note;
+  };
+  const Case cases[] = {
+      {"the window's settings", false, "", "Transmitter" + directMode},
+      {"the other board's file", true, startUp, "Receiver" + directMode},
+      {"a file that is not there", true, missing,
+       "Cannot open \"" + missing + "\": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fifoMode) FifoMode();
+    Get<QLineEdit>("Text_LinkSettings")->setText(QString::fromStdString(c.otherSettings));
+    Click("Cmd_LinkStart");
+    EXPECT_EQ(Text("Lbl_LinkNote"), c.note);
+    EXPECT_EQ(Frames(*server).size(), scanFrames);
+    EXPECT_EQ(Frames(*other).size(), otherScanFrames);
+    EXPECT_FALSE(Get<QPushButton>("Cmd_LinkSaveCsv")->isEnabled());
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+  }
 }
 
 TEST_F(LinkTestDialogTest, StopKeepsWhatWasCounted) {
