@@ -11,6 +11,7 @@
 #include "format/number_text.h"
 #include "model/text.h"
 #include "ops/operations.h"
+#include "ops/status_decode.h"
 
 namespace rfreg {
 namespace {
@@ -49,8 +50,7 @@ int64_t FifoEnd(const Panel& p) {
 
 // A status field in a word read back.
 int StatusBits(std::string_view registerId, std::string_view name, int32_t word) {
-  const BitRun& run = StatusFieldByName(registerId, name).bits;
-  return static_cast<int>(Extract(std::span(&run, 1), [&](const BitRun&) { return word; }));
+  return static_cast<int>(FieldValue(StatusFieldByName(registerId, name), word));
 }
 
 uint8_t RegisterAddress(std::string_view registerId) {

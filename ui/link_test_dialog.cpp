@@ -127,8 +127,8 @@ LinkTestDialog::LinkTestDialog(MainWindow& window) : QDialog(&window), window_(w
   settingsFile_->setPlaceholderText("the window's settings");
   settingsFile_->setToolTip(
       "Settings file for the board that is not the one in use; empty: the window's settings");
-  auto* browse = new QPushButton("&Browse...", this);
-  browse->setObjectName("Cmd_LinkSettingsBrowse");
+  browse_ = new QPushButton("&Browse...", this);
+  browse_->setObjectName("Cmd_LinkSettingsBrowse");
   packets_ = new QSpinBox(this);
   packets_->setObjectName("Text_LinkPackets");
   packets_->setRange(1, 1000000);
@@ -172,7 +172,7 @@ LinkTestDialog::LinkTestDialog(MainWindow& window) : QDialog(&window), window_(w
   boards->addRow("&Receiver", rx_);
   auto* file = new QHBoxLayout;
   file->addWidget(settingsFile_, 1);
-  file->addWidget(browse);
+  file->addWidget(browse_);
   boards->addRow(Buddy("&Other board's settings", settingsFile_, this), file);
   auto* what = new QHBoxLayout;
   what->addWidget(packets_);
@@ -194,7 +194,7 @@ LinkTestDialog::LinkTestDialog(MainWindow& window) : QDialog(&window), window_(w
   layout->addWidget(summary_);
   layout->addLayout(charts, 1);
 
-  connect(browse, &QPushButton::clicked, this, [this] { ChooseSettingsFile(); });
+  connect(browse_, &QPushButton::clicked, this, [this] { ChooseSettingsFile(); });
   connect(payload_, &QComboBox::currentIndexChanged, this, [this] { Render(); });
   connect(start_, &QPushButton::clicked, this, [this] { Start(); });
   connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
@@ -253,8 +253,7 @@ void LinkTestDialog::ClearPlot(int total) {
 void LinkTestDialog::Render() {
   const bool idle = !running_;
   for (QWidget* w :
-       std::initializer_list<QWidget*>{tx_, rx_, settingsFile_, packets_, payload_,
-                                       findChild<QPushButton*>("Cmd_LinkSettingsBrowse")}) {
+       std::initializer_list<QWidget*>{tx_, rx_, settingsFile_, browse_, packets_, payload_}) {
     w->setEnabled(idle);
   }
   seed_->setEnabled(idle && kPayloads[payload_->currentIndex()].kind == PayloadKind::Random);

@@ -84,6 +84,7 @@ class LinkTestDialog : public QDialog, public LinkTestProgress {
   QComboBox* tx_;
   QComboBox* rx_;
   QLineEdit* settingsFile_;
+  QPushButton* browse_;
   QSpinBox* packets_;
   QComboBox* payload_;
   QSpinBox* seed_;
