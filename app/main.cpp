@@ -152,10 +152,11 @@ int main(int argc, char* argv[]) {
     if (pair) simOptions.board.air.link = air.Join();
     sim::ServerOptions secondOptions = simOptions;
     if (pair) secondOptions.board.air.link = air.Join();
-    // The pictures show how Load All reports a write the board refused, and the chip
-    // column a register the chip holds otherwise (it gets SDR's low bit wrong).
+    // The pictures show how Load All reports a write the board refused (its first
+    // byte-page write), and the chip column a register the chip holds otherwise (it
+    // gets SDR's low bit wrong).
     if (parser.isSet(options.screenshot)) {
-      simOptions.board.faults = {{sim::Fault::Nak, "WC", 16}};
+      simOptions.board.faults = {{sim::Fault::Nak, "WB", 1}};
       simOptions.board.flips = {{sim::BitFlip::Main, 0x00, 9}};
       // And a link test that loses a packet now and then. The second chip gets SDR
       // wrong alike, or it would hear nothing at the first one's data rate.

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QEventLoop>
@@ -119,6 +120,10 @@ bool SaveLoadAll(MainWindow& window, const QDir& dir, QString* error) {
   if (names.empty() || !ports.opener) return true;
   Operations& ops = window.operations();
   if (AutoScan(ops.link(), names, ports.opener, ops.protocol()) != ScanOutcome::Found) return true;
+  // The port list shows the board found, as the Auto Scan button leaves it.
+  if (auto* list = window.findChild<QComboBox*>("Combo_comport")) {
+    list->setCurrentIndex(list->findData(QString::fromStdString(ops.link().port->Name())));
+  }
   ops.LoadAll();
   return Save(window, dir, "loadall", error);
 }
@@ -280,7 +285,6 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   ok = ok && Save(progress, dir, "progress", error);
   progress.hide();
   progress.SetPercent(0);
-  ok = ok && SaveChipViewScreenshots(window, dir, error);
   progress.SetStep({});
 
   // Without a window manager (a virtual display) maximising does nothing: the window
@@ -301,6 +305,8 @@ bool SaveScreenshots(MainWindow& window, const QString& folder, QString* error) 
   ok = ok && SaveLinkMonitor(window, dir, error);
   ok = ok && SaveChipColumn(window, dir, error);
   ok = ok && SaveDocked(window, dir, error);
+  // After Load All's picture: its refused write is the board's first byte-page write.
+  ok = ok && SaveChipViewScreenshots(window, dir, error);
   ok = ok && SaveLinkTest(window, dir, error);
   return ok;
 }
