@@ -35,6 +35,23 @@ std::string WriteLogLine(const std::string& name, int number, const std::string&
   return " > Load to " + name + "(" + std::to_string(number) + ")  " + " 0x" + value + "h\r\n";
 }
 
+// What became of a row's write, said on the line under its log line: "Ok" only for
+// a write the board acknowledged.
+enum class RowWrite { Ok, NotAcknowledged, SelectNotAcknowledged, Interrupted };
+std::string OutcomeLine(RowWrite outcome) {
+  switch (outcome) {
+    case RowWrite::Ok:
+      return " ... Ok\r\n";
+    case RowWrite::NotAcknowledged:
+      return " ... Fail: not acknowledged\r\n";
+    case RowWrite::SelectNotAcknowledged:
+      return " ... Fail: page select not acknowledged\r\n";
+    case RowWrite::Interrupted:
+      break;
+  }
+  return " ... Not sent: interrupted\r\n";
+}
+
 // "1000,0000,0000,0101": the 16 bits in groups of four.
 std::string GroupedBits(int32_t value) {
   std::string bits = dec2bin(value & 0xFFFF);
@@ -170,12 +187,16 @@ void Operations::DoWriteRow(Group group, int row) {
 }
 
 void Operations::SendRow(const RegisterDesc& r, std::span<const PlannedWrite> writes) {
+  // A frame held back by an interrupt never reached the board: no failure of the board's.
+  const auto outcome = [this](bool ok, RowWrite failed) {
+    return ok ? RowWrite::Ok : protocol_.Interrupted() ? RowWrite::Interrupted : failed;
+  };
   const PlannedWrite& own = writes.back();
   if (r.group == Group::Main) {
     panel_.ClearLog();
-    SendWord(own.address, own.value);
+    const bool ok = SendWord(own.address, own.value);
     panel_.AppendLog(WriteLogLine(RowsOf(r).logName, r.number, Hex(own.value, 4)));
-    panel_.AppendLog(" ... Ok\r\n");
+    panel_.AppendLog(OutcomeLine(outcome(ok, RowWrite::NotAcknowledged)));
     return;
   }
   // The row's writes leave the image alone; the lists show what it holds at the end.
@@ -191,18 +212,19 @@ void Operations::SendRow(const RegisterDesc& r, std::span<const PlannedWrite> wr
   if (!SendWord(select.address, select.value)) {
     // The window register still addresses the page selected before: nothing goes to it.
     panel_.AppendLog(line);
-    panel_.AppendLog(" ... Fail: page select not acknowledged\r\n");
+    panel_.AppendLog(OutcomeLine(outcome(false, RowWrite::SelectNotAcknowledged)));
     return;
   }
+  bool ok = false;
   if (bytePage) {
-    // The page's own write outcome is not reported; the running text stays.
-    SendBytes(own);
+    // The status keeps the byte write's running text; the log tells how it went.
+    ok = SendBytes(own);
     panel_.ClearLog();
   } else {
-    SendWord(own.address, own.value);
+    ok = SendWord(own.address, own.value);
   }
   panel_.AppendLog(line);
-  panel_.AppendLog(" ... Ok\r\n");
+  panel_.AppendLog(OutcomeLine(outcome(ok, RowWrite::NotAcknowledged)));
 }
 
 bool Operations::DoReadRow(Group group, int row) {

@@ -96,5 +96,27 @@ TEST(WriteValueCli, ValueThatDoesNotFitIsRefusedBeforeAnyFrame) {
   EXPECT_TRUE(board.Frames().empty());
 }
 
+// The first and the third register write refused: 0A itself, then PA06 after its page
+// select went through. The log says so beside the failed status, and the chip kept
+// what it held, as a read of PA06 shows.
+TEST(WriteValueCli, AWriteTheBoardRefusedIsLoggedAsFailed) {
+  SimBoard board({"--fault", "nak:WC:1", "--fault", "nak:WC:3"});
+  ASSERT_TRUE(board.Ready());
+  const CliRun main = board.Cli({"write", "0A", "1234"});
+  EXPECT_EQ(main.code, 1);
+  EXPECT_EQ(main.out,
+            " > Load to Address(10)   0x1234h\r\n ... Fail: not acknowledged\r\n"
+            "status: Write Control Register Fail...\n");
+  const CliRun page = board.Cli({"write", "PA06", "FE"});
+  EXPECT_EQ(page.code, 1);
+  EXPECT_EQ(page.out,
+            " > Load to Address Page A(6)   0x00FEh\r\n ... Fail: not acknowledged\r\n"
+            "status: Write Control Register Fail...\n");
+  const size_t mark = board.Frames().size();
+  ASSERT_EQ(board.Cli({"read", "PA06"}).code, 0);
+  EXPECT_EQ(board.FramesSince(mark), WithCr({"$T", "$D1", "$WC076000", "$RC08"}));
+  EXPECT_EQ(board.Replies().back(), "$0000\r");
+}
+
 }  // namespace
 }  // namespace rfreg::testing

@@ -66,6 +66,22 @@ TEST_F(LoadAllTest, AFailedWriteDoesNotStopTheRest) {
   EXPECT_EQ(ops.LastResult(), OpResult::Failed);
 }
 
+TEST_F(LoadAllTest, AnInterruptBetweenAPageSelectAndItsWriteLogsTheWriteAsNotSent) {
+  Connect();
+  panel.SetCell(Group::PageA, 0, 0x1234);
+  // The eight main registers below the windows, then the select of Page A page 0.
+  ops.protocol().SetStopRequest([this] { return board->FrameCount() >= scanFrames + 9; });
+  ops.LoadAll();
+  const std::vector<std::string> frames = Frames();
+  ASSERT_EQ(frames.size(), 9u);
+  EXPECT_EQ(frames.back(), "$WC070000\r");
+  EXPECT_EQ(board->PageA(0), 0x1540);  // as the reset left it
+  EXPECT_EQ(panel.Log(),
+            " > Load to Address Page A(0)   0x1234h\r\n ... Not sent: interrupted\r\n"
+            "Load All interrupted: 8 of 52 registers written\r\n");
+  EXPECT_EQ(panel.Status(), "Load All interrupted: 8 of 52 registers written");
+}
+
 TEST_F(LoadAllTest, APageWhoseSelectIsRefusedStagesNothing) {
   // A NAK for the select of PB09, whose first box holds a byte; PB0A's first box holds
   // none, so its first byte is what the staging buffer held before PB09.

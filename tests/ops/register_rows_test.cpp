@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,86 @@ TEST_F(RegisterRowsTest, ByteBoxThatIsNotAByteLeavesItsStagedByte) {
   EXPECT_EQ(Frames().back(), "$WB0903037701\r");
 }
 
-TEST_F(RegisterRowsTest, FailedWriteReportsInStatusButStillLogs) {
-  Connect({.faults = {{sim::Fault::Nak, "WC", 2}}});
-  ops.WriteRow(Group::PageA, 0);
-  EXPECT_EQ(panel.Status(), "Write Control Register Fail...");
-  EXPECT_EQ(panel.Log(), " > Load to Address Page A(0)   0x1540h\r\n ... Ok\r\n");
-  EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+// A write the board refused, or one an interrupt held back, is logged as such, never
+// " ... Ok"; the chip keeps what it held.
+TEST_F(RegisterRowsTest, AWriteTheBoardDidNotTakeIsLoggedAsSuch) {
+  struct Case {
+    const char* name;
+    sim::Options board;
+    int framesBeforeStop;  // an interrupt before this frame; -1 none
+    Group group;
+    int row;
+    std::vector<std::string> frames;
+    std::string log;
+    std::string status;
+    std::function<bool(const sim::Board&)> chipUntouched;
+  };
+  const std::string z30(30, '0');
+  const std::vector<Case> cases = {
+      {"0A refused",
+       {.faults = {{sim::Fault::Nak, "WC", 1}}},
+       -1,
+       Group::Main,
+       10,
+       {"$WC0A1234"},
+       " > Load to Address(10)   0x1234h\r\n ... Fail: not acknowledged\r\n",
+       "Write Control Register Fail...",
+       [](const sim::Board& b) { return b.Main(0x0A) == 0x1890; }},
+      {"PA03 refused after its page select",
+       {.faults = {{sim::Fault::Nak, "WC", 2}}},
+       -1,
+       Group::PageA,
+       3,
+       {"$WC073000", "$WC081234"},
+       " > Load to Address Page A(3)   0x1234h\r\n ... Fail: not acknowledged\r\n",
+       "Write Control Register Fail...",
+       [](const sim::Board& b) { return b.PageA(3) == 0; }},
+      {"PB09 bytes refused",
+       {.faults = {{sim::Fault::Nak, "WB", 1}}},
+       -1,
+       Group::PageB,
+       9,
+       {"$WC070480", "$WB0910" + z30 + "12"},
+       " > Load to Address B(9)   0x" + z30 + "12h\r\n ... Fail: not acknowledged\r\n",
+       "Write Bytes Register...",
+       [](const sim::Board& b) { return b.BytePage(9) == std::vector<uint8_t>(16, 0); }},
+      {"PA03 interrupted after its page select",
+       {},
+       1,
+       Group::PageA,
+       3,
+       {"$WC073000"},
+       " > Load to Address Page A(3)   0x1234h\r\n ... Not sent: interrupted\r\n",
+       "Write Control Register Fail...",
+       [](const sim::Board& b) { return b.PageA(3) == 0; }},
+      {"0A interrupted",
+       {},
+       0,
+       Group::Main,
+       10,
+       {},
+       " > Load to Address(10)   0x1234h\r\n ... Not sent: interrupted\r\n",
+       "Write Control Register Fail...",
+       [](const sim::Board& b) { return b.Main(0x0A) == 0x1890; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect(c.board);
+    panel.SetCell(Group::Main, 10, 0x1234);
+    panel.SetCell(Group::PageA, 3, 0x1234);
+    SetText("Text_PagePB9_0", "12");
+    if (c.framesBeforeStop >= 0) {
+      ops.protocol().SetStopRequest([this, n = c.framesBeforeStop] {
+        return board->FrameCount() >= scanFrames + static_cast<size_t>(n);
+      });
+    }
+    ops.WriteRow(c.group, c.row);
+    EXPECT_EQ(Frames(), Cr(c.frames));
+    EXPECT_EQ(panel.Log(), c.log);
+    EXPECT_EQ(panel.Status(), c.status);
+    EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+    EXPECT_TRUE(c.chipUntouched(*board));
+  }
 }
 
 TEST_F(RegisterRowsTest, ReadPrintsHeaderAndStatusFields) {
