@@ -81,9 +81,10 @@ std::string AlsoFailed(const std::vector<std::string>& ids) {
   return out;
 }
 
-// ": 04, 0A, PB03" after the count when more than one failed.
+// ": PA03", ": 04, 0A, PB03": the status names every register that failed, as the log
+// names them.
 std::string AllFailed(const std::vector<std::string>& ids) {
-  if (ids.size() < 2) return {};
+  if (ids.empty()) return {};
   std::string out = ":";
   for (size_t i = 0; i < ids.size(); ++i) out += (i == 0 ? " " : ", ") + ids[i];
   return out;

@@ -43,7 +43,7 @@ TEST(EachCli, FourBoardsOneFaultyGiveFourResultsAndEachBoardItsOwnFrames) {
 
   EXPECT_EQ(run.code, 1) << run.err;
   EXPECT_EQ(run.out, a.Link() + ": ok: Write Control Register Completed\n" + bad.Link() +
-                         ": failed: Load All Fail: 1 of 52 registers not written\n" + b.Link() +
+                         ": failed: Load All Fail: 1 of 52 registers not written: ID\n" + b.Link() +
                          ": ok: Write Control Register Completed\n" + third +
                          ": ok: Write Control Register Completed\n");
   for (const SimBoard* board : {&a, &b, &c}) {

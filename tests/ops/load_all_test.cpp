@@ -59,7 +59,7 @@ TEST_F(LoadAllTest, AFailedWriteDoesNotStopTheRest) {
   ops.LoadAll();
   EXPECT_EQ(Frames(), Cr(kLoadAllStartupFrames));
   // The writes after the failure do not cover it up.
-  EXPECT_EQ(panel.Status(), "Load All Fail: 1 of 52 registers not written");
+  EXPECT_EQ(panel.Status(), "Load All Fail: 1 of 52 registers not written: PA03");
   EXPECT_EQ(panel.Log(),
             " > Write ID...\r\n ... Ok\r\nLoad All: 51 written, 1 failed, first failed: PA03\r\n");
   EXPECT_EQ(ops.LastLoadAll().failed, 1);

@@ -61,7 +61,7 @@ TEST_F(BoardOutcomeTest, LoadAllSaysWhenAWriteFailed) {
   EXPECT_TRUE(during.endsWith(" / 52")) << during.toStdString();
   EXPECT_TRUE(busyCursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(Text("StatusBar1_Panel1"), "Load All Fail: 1 of 52 registers not written");
+  EXPECT_EQ(Text("StatusBar1_Panel1"), "Load All Fail: 1 of 52 registers not written: PA03");
   EXPECT_EQ(panel.Log(),
             " > Write ID...\r\n ... Ok\r\nLoad All: 51 written, 1 failed, first failed: PA03\r\n");
   EXPECT_FALSE(Widget("StatusBar1_Steps")->isVisible());
