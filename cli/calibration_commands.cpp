@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `init-rf --json` and `sweep`: calibration records as JSON or text lines.
+#include <array>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,15 +13,17 @@
 namespace rfreg::cli {
 namespace {
 
-// "490 MHz: FB=8 FBCF=0 VCB=9 VCCF=0 VB=5,6,7 VBCF=0 RLM=60 RHM=140 OK"
+// "490 MHz: FB=8 FBCF=0 VCB=9 VCCF=0 VB=5,6,7 VBCF=0 RLM=60 RHM=140 OK"; a run that
+// read nothing: "490 MHz: No result".
 std::string RecordLine(const CalibrationRecord& r) {
-  std::string vb;
-  for (int v : r.vb) vb += (vb.empty() ? "" : ",") + std::to_string(v);
-  return FrequencyText(r.rfMhz) + " MHz: FB=" + std::to_string(r.fb) +
-         " FBCF=" + std::to_string(r.fbcf) + " VCB=" + std::to_string(r.vcb) +
-         " VCCF=" + std::to_string(r.vccf) + " VB=" + vb + " VBCF=" + std::to_string(r.vbcf) +
-         " RLM=" + std::to_string(r.rlm) + " RHM=" + std::to_string(r.rhm) + " " +
-         OutcomeText(r.outcome);
+  constexpr std::array<const char*, 8> kNames = {"FB",   "FBCF", "VCB", "VCCF",
+                                                 "VB",   "VBCF", "RLM", "RHM"};
+  const std::array<std::string, 8> readings = ReadingTexts(r);
+  std::string line = FrequencyText(r.rfMhz) + " MHz: ";
+  if (r.HasReadings()) {
+    for (size_t k = 0; k < kNames.size(); ++k) line += kNames[k] + ("=" + readings[k]) + " ";
+  }
+  return line + OutcomeText(r.outcome);
 }
 
 void PrintRecord(const CalibrationRecord& r, bool json) {

@@ -6,8 +6,14 @@
 namespace rfreg {
 
 nlohmann::ordered_json CalibrationRecordJson(const CalibrationRecord& r) {
-  return {{"rf_mhz", r.rfMhz}, {"fb", r.fb},     {"fbcf", r.fbcf}, {"vcb", r.vcb}, {"vccf", r.vccf},
-          {"vb", r.vb},        {"vbcf", r.vbcf}, {"rlm", r.rlm},   {"rhm", r.rhm}, {"ok", r.ok()}};
+  // A number the run never read is null, not 0.
+  const auto read = [&r](const auto& v) {
+    return r.HasReadings() ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
+  };
+  return {{"rf_mhz", r.rfMhz}, {"fb", read(r.fb)},     {"fbcf", read(r.fbcf)},
+          {"vcb", read(r.vcb)}, {"vccf", read(r.vccf)}, {"vb", read(r.vb)},
+          {"vbcf", read(r.vbcf)}, {"rlm", read(r.rlm)},   {"rhm", read(r.rhm)},
+          {"ok", r.ok()}};
 }
 
 nlohmann::ordered_json StatusReadingJson(const StatusReading& reading,

@@ -14,7 +14,8 @@
 
 namespace rfreg {
 
-// An Init. RF run: {"rf_mhz", "fb", "fbcf", "vcb", "vccf", "vb", "vbcf", "rlm", "rhm", "ok"}.
+// An Init. RF run: {"rf_mhz", "fb", "fbcf", "vcb", "vccf", "vb", "vbcf", "rlm", "rhm", "ok"};
+// a run that ended without results has null for every reading.
 nlohmann::ordered_json CalibrationRecordJson(const CalibrationRecord& r);
 
 // A status read: {"time_ms": since `start`, "registers": {"00": {"CSC[2:0]": 0, ...}, ...}}.

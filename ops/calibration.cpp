@@ -52,7 +52,7 @@ std::string LocalTimeText(std::chrono::system_clock::time_point time) {
 }
 
 std::array<std::string, 8> ReadingTexts(const CalibrationRecord& r) {
-  if (r.outcome == CalOutcome::NoResult) return {};
+  if (!r.HasReadings()) return {};
   std::string vb;
   for (int v : r.vb) vb += (vb.empty() ? "" : ",") + std::to_string(v);
   return {std::to_string(r.fb),  std::to_string(r.fbcf), std::to_string(r.vcb),

@@ -30,6 +30,9 @@ struct CalibrationRecord {
   CalOutcome outcome = CalOutcome::NoResult;
 
   bool ok() const { return outcome == CalOutcome::Ok; }
+  // A run that ended without results read none of the numbers above but rfMhz: they
+  // are not to be shown.
+  bool HasReadings() const { return outcome != CalOutcome::NoResult; }
 };
 
 // "OK", "Calibration Error", "No result".

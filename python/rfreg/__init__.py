@@ -82,12 +82,15 @@ def _table(header, rows):
 
 class CalibrationRecord(dict):
     """The results of one Init. RF run, with the keys of rfreg-cli init-rf --json result:
-    rf_mhz, fb, fbcf, vcb, vccf, vb (a list), vbcf, rlm, rhm, ok."""
+    rf_mhz, fb, fbcf, vcb, vccf, vb (a list), vbcf, rlm, rhm, ok. A run that ended
+    without results read none of them: each reading is None."""
 
     def _repr_html_(self):
-        return _table(self.keys(), [[
-            ",".join(map(str, v)) if isinstance(v, list) else v for v in self.values()
-        ]])
+        def cell(v):
+            if v is None:
+                return ""  # not read, as the window's history leaves it empty
+            return ",".join(map(str, v)) if isinstance(v, list) else v
+        return _table(self.keys(), [[cell(v) for v in self.values()]])
 
 
 class StatusReading(dict):

@@ -179,5 +179,32 @@ TEST(ChipViewCli, SweepJsonAndItsUsageErrors) {
   EXPECT_EQ(bad.err, "rfreg-cli: the end frequency is below the start\n");
 }
 
+// A run that ended before its results (the reset not answered here) read no number:
+// the text leaves them out and the JSON has null, as the history shows them empty.
+TEST(ChipViewCli, ARunWithoutResultsShowsNoNumbers) {
+  SimBoard board({"--fault", "silent:S0"});
+  ASSERT_TRUE(board.Ready());
+  const std::string record =
+      "{\"rf_mhz\":2400.0,\"fb\":null,\"fbcf\":null,\"vcb\":null,\"vccf\":null,\"vb\":null,"
+      "\"vbcf\":null,\"rlm\":null,\"rhm\":null,\"ok\":false}";
+  // The first run without results ends the sweep.
+  const std::vector<std::string> sweep = {"sweep", "--from", "2400", "--to", "2416", "--step", "16"};
+  const CliRun text = board.Cli(sweep);
+  EXPECT_EQ(text.code, 1);
+  EXPECT_EQ(text.out, "2400 MHz: No result\n");
+  std::vector<std::string> json = sweep;
+  json.push_back("--json");
+  const CliRun records = board.Cli(json);
+  EXPECT_EQ(records.code, 1);
+  EXPECT_EQ(records.out, record + "\n");
+  const CliRun init = board.Cli({"init-rf", "--json"});
+  EXPECT_EQ(init.code, 1);
+  nlohmann::json single = nlohmann::json::parse(record);
+  single["rf_mhz"] = 433.2;  // the start-up frequency
+  EXPECT_EQ(nlohmann::json::parse(init.out).at("result"), single) << init.out;
+  // Nothing was read from the chip: every run ended at its reset.
+  for (const std::string& frame : board.Frames()) EXPECT_FALSE(frame.starts_with("$R")) << frame;
+}
+
 }  // namespace
 }  // namespace rfreg::testing

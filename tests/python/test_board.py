@@ -187,6 +187,20 @@ def test_a_failed_calibration_raises_with_its_record(sim):
     assert e.summary["ok"] is False and e.summary["fbcf"] == 1
 
 
+def test_a_run_without_results_reads_as_none(sim):
+    board = sim("--fault", "silent:S0")
+    with rfreg.Board(board.path) as b:
+        with pytest.raises(rfreg.BoardError) as raised:
+            b.init_rf(rfreg.Settings())
+    record = raised.value.summary
+    assert record["ok"] is False and record["rf_mhz"] == 433.2
+    readings = ("fb", "fbcf", "vcb", "vccf", "vb", "vbcf", "rlm", "rhm")
+    assert [record[k] for k in readings] == [None] * len(readings)
+    assert "<td>None</td>" not in rfreg.CalibrationRecord(record)._repr_html_()
+    # The run ended at the reset: nothing was read from the chip.
+    assert not [f for f in board.received() if f.startswith("$R")]
+
+
 def test_no_board_raises_board_error(sim, tmp_path):
     with pytest.raises(rfreg.BoardError) as raised:
         rfreg.Board(str(tmp_path / "no-such-port"))
