@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/board_session.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "cli/board_qt.h"
@@ -66,13 +67,19 @@ bool BoardSession::Scan() {
     EnsureQtApplication();
     ports = PortNames(ListPorts(PortRequest{}));
   }
+  // The application object belongs to this thread, and the scan opens network ports
+  // on threads of its own: it is made here, before them.
+  if (std::any_of(ports.begin(), ports.end(),
+                  [this](const std::string& name) { return !board_ || name != kSimPortName; })) {
+    EnsureQtApplication();
+  }
   ops_.AutoScan(ports, [this](const std::string& name) -> std::unique_ptr<SerialLink> {
     if (board_ && name == kSimPortName) {
       auto link = std::make_unique<SimLink>(*board_);
       if (!link->Open(name)) return nullptr;
       return link;
     }
-    EnsureQtApplication();
+    // Told on the scanning thread: a network port's open keeps what it says for it.
     return OpenLink(name,
                     [this](const std::string& why) { messages_ << "rfreg-cli: " << why << "\n"; });
   });

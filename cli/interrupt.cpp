@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "link/autoscan.h"
+
 #ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
@@ -42,6 +44,8 @@ sigset_t Interrupts() {
       gSignal.store(sig);
     }
     gArrived.notify_all();
+    // A scan that waits for network ports asks the stop request again.
+    WakeWaitingScans();
   }
 }
 #endif

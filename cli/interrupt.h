@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl+C and SIGTERM during a board command: noted instead of ending the program at
-// once, so that the command stops after the exchange in progress, tells what it did
-// and exits 128 + the signal. A second signal ends the program as usual.
+// once, so that the command stops after the exchange in progress (a scan waiting for
+// network ports stops at once), tells what it did and exits 128 + the signal. A
+// second signal ends the program as usual.
 #pragma once
 
 #include <chrono>

@@ -15,6 +15,10 @@
 namespace rfreg {
 
 // Opens the named port; nullptr (or a closed link) when it cannot be opened.
+// AutoScan opens the ports served over the network (IsNetworkPortName) on threads
+// of its own, all at once: for those names an opener must be safe to call from any
+// thread and at the same time. The links it gives are then used on the scanning
+// thread.
 using LinkOpener = std::function<std::unique_ptr<SerialLink>(const std::string& name)>;
 
 struct LinkState {
@@ -39,12 +43,19 @@ std::string PortValueText(const std::string& name);
 // Tries `ports` in order and takes the first on which a board acknowledges $T.
 // All ports that open are probed at the same time and given one shared 50 ms
 // wait, so a scan without a board costs 50 ms in all instead of 50 ms a port;
-// the lowest answering port still wins and the others are closed. The running
-// texts go through `protocol`; the chosen port becomes `protocol`'s link.
+// the lowest answering port still wins and the others are closed. The ports
+// served over the network connect at the same time too, so that silent ones cost
+// their connect time-out once, not once each. The running texts go through
+// `protocol`; the chosen port becomes `protocol`'s link. A stop request of
+// `protocol` (see WakeWaitingScans) ends the scan without a probe: NoDevice.
 // Found: the device number was set, DeviceFound and CommPort_Value say where.
 // SetIdFailed: the port stays open and DeviceFound keeps its value.
 // NoDevice: DeviceFound is cleared; deniedPorts lists the ports this user may not open.
 ScanOutcome AutoScan(LinkState& state, const std::vector<std::string>& ports,
                      const LinkOpener& open, BoardProtocol& protocol);
+
+// Wakes every scan that waits for its network ports, so that it asks its stop
+// request again: whoever sets a stop request from another thread calls this after.
+void WakeWaitingScans();
 
 }  // namespace rfreg

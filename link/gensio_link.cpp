@@ -12,6 +12,7 @@
 #include "link/gensio_os.h"
 #include "link/host_lookup.h"
 #include "link/network_port.h"
+#include "link/open_abort.h"
 
 namespace rfreg {
 namespace {
@@ -72,6 +73,10 @@ struct GensioLink::Impl {
   bool openDone = false;
   int openError = 0;
   bool closeDone = false;
+  // While Open runs for a scan on a thread of its own: the scan's scope, and whether
+  // the scan was stopped.
+  OpenScope* scope = nullptr;
+  bool givenUp = false;
   Bytes input;
   std::array<SettingReply, kLine.size()> settings{};
 
@@ -130,7 +135,12 @@ struct GensioLink::Impl {
 
   bool Fail(const std::string& reason) {
     error = name + ": " + reason;
-    if (onError) onError(error);
+    if (!onError) return false;
+    if (scope != nullptr) {
+      scope->Keep([tell = onError, text = error] { tell(text); });
+    } else {
+      onError(error);
+    }
     return false;
   }
 
@@ -194,17 +204,20 @@ struct GensioLink::Impl {
                    : gensio_open(io, &Impl::OnOpened, this);
     }
     if (rv != 0) return rv;
-    if (!BlockUntil(deadline, [this] { return openDone; })) return GE_TIMEDOUT;
-    return openError;
+    if (!BlockUntil(deadline, [this] { return openDone || givenUp; })) return GE_TIMEDOUT;
+    return openDone ? openError : GE_INTERRUPTED;
   }
 
   // TCP first and telnet on top of it once connected, so that a failure is
   // told as the one of its layer.
   bool Connect(const NetworkPort& where, SteadyTime deadline) {
-    const HostLookup lookup = LookupHost(where.host, deadline);
+    const HostLookup lookup =
+        LookupHost(where.host, deadline, scope != nullptr ? &scope->Abort() : nullptr);
     switch (lookup.outcome) {
       case LookupOutcome::Found:
         break;
+      case LookupOutcome::GivenUp:
+        return false;
       case LookupOutcome::UnknownHost:
         return Fail("unknown host " + host);
       case LookupOutcome::TimedOut:
@@ -218,7 +231,9 @@ struct GensioLink::Impl {
       io = nullptr;
       return Fail(ConnectFailure(rv));
     }
-    if (const int rv = OpenAndWait(false, deadline); rv != 0) return Fail(ConnectFailure(rv));
+    if (const int rv = OpenAndWait(false, deadline); rv != 0) {
+      return givenUp ? false : Fail(ConnectFailure(rv));
+    }
     if (where.protocol == NetworkProtocol::Rfc2217) {
       gensio* telnet = nullptr;
       if (const int rv =
@@ -227,7 +242,7 @@ struct GensioLink::Impl {
         return Fail(std::string("cannot start telnet: ") + gensio_err_to_str(rv));
       }
       io = telnet;
-      if (OpenAndWait(true, deadline) != 0) return Fail(NoRfc2217Answer());
+      if (OpenAndWait(true, deadline) != 0) return givenUp ? false : Fail(NoRfc2217Answer());
     }
     gensio_set_read_callback_enable(io, true);
     return true;
@@ -250,14 +265,46 @@ struct GensioLink::Impl {
       }
     }
     const bool answered = BlockUntil(deadline, [this] {
-      return hungUp || std::all_of(settings.begin(), settings.end(),
-                                   [](const SettingReply& r) { return r.done; });
+      return hungUp || givenUp ||
+             std::all_of(settings.begin(), settings.end(),
+                         [](const SettingReply& r) { return r.done; });
     });
-    if (hungUp) return false;
+    if (hungUp || givenUp) return false;
     if (!answered) return Fail(NoRfc2217Answer());
     const bool taken = std::all_of(settings.begin(), settings.end(),
                                    [](const SettingReply& r) { return r.taken; });
     return taken || Fail(refused);
+  }
+
+  // Open, with the name set.
+  bool Open() {
+    const std::optional<NetworkPort> where = ParseNetworkPort(name);
+    if (!where) return Fail("not a network port name (tcp://HOST:PORT or rfc2217://HOST:PORT)");
+    host = where->host;
+    if (!EnsureOs()) return Fail("the network library cannot start");
+    // A stopped scan ends the waits below at once; what they leave behind is closed as
+    // after any other failure.
+    std::optional<WaitBreaker> breaker;
+    std::optional<OpenAbort::Watch> watch;
+    if (scope != nullptr) {
+      if (scope->Abort().Requested()) {
+        givenUp = true;
+        return false;
+      }
+      breaker.emplace(os, [this] {
+        givenUp = true;
+        Wake();
+      });
+      watch.emplace(scope->Abort(), [&breaker] { breaker->Break(); });
+    }
+    const SteadyTime deadline = steady_clock::now() + kConnectTimeout;
+    if (!Connect(*where, deadline) ||
+        (where->protocol == NetworkProtocol::Rfc2217 && !SetRemoteLine(deadline))) {
+      Release();
+      return false;
+    }
+    connected = true;
+    return true;
   }
 
   static int OnEvent(gensio*, void* user, int event, int err, unsigned char* buf, gensiods* buflen,
@@ -313,18 +360,12 @@ bool GensioLink::Open(const std::string& name) {
   Impl& d = *impl_;
   d.name = name;
   d.error.clear();
-  const std::optional<NetworkPort> where = ParseNetworkPort(name);
-  if (!where) return d.Fail("not a network port name (tcp://HOST:PORT or rfc2217://HOST:PORT)");
-  d.host = where->host;
-  if (!d.EnsureOs()) return d.Fail("the network library cannot start");
-  const SteadyTime deadline = steady_clock::now() + kConnectTimeout;
-  if (!d.Connect(*where, deadline) ||
-      (where->protocol == NetworkProtocol::Rfc2217 && !d.SetRemoteLine(deadline))) {
-    d.Release();
-    return false;
-  }
-  d.connected = true;
-  return true;
+  d.scope = OpenScope::Current();
+  d.givenUp = false;
+  const bool opened = d.Open();
+  d.scope = nullptr;
+  if (!opened && d.givenUp) d.error = name + ": the scan was stopped";
+  return opened;
 }
 
 void GensioLink::Close() {

@@ -31,6 +31,9 @@ class GensioLink : public SerialLink {
 
   // Looks the host up, connects and, for rfc2217://, sets the remote line, all
   // within kConnectTimeout. False, with Error() and the sink told, on failure.
+  // Opened for a scan on a thread of its own (an OpenScope there), it gives up at
+  // once, telling nothing, when the scan is stopped, and leaves what it tells to
+  // the scope.
   [[nodiscard]] bool Open(const std::string& name) override;
   void Close() override;
   bool IsOpen() const override;

@@ -12,6 +12,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
+#include <fcntl.h>
 #include <gensio/gensio_unix.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -19,6 +20,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace rfreg {
@@ -125,6 +127,57 @@ void FreeLinkOsFuncs(gensio_os_funcs* os) {
 int WatchedDescriptor(gensio_os_funcs* os) {
   return os == nullptr ? -1 : static_cast<LinkOsData*>(os->other_data)->watched;
 }
+
+#ifdef _WIN32
+WaitBreaker::WaitBreaker(gensio_os_funcs* os, std::function<void()> broken)
+    : os_(os), broken_(std::move(broken)) {}
+WaitBreaker::~WaitBreaker() = default;
+void WaitBreaker::Break() {}
+void WaitBreaker::OnReadable(gensio_iod*, void*) {}
+#else
+WaitBreaker::WaitBreaker(gensio_os_funcs* os, std::function<void()> broken)
+    : os_(os), broken_(std::move(broken)) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  readEnd_ = ends[0];
+  writeEnd_ = ends[1];
+  gensio_iod* iod = nullptr;
+  if (os_->add_iod(os_, GENSIO_IOD_PIPE, readEnd_, &iod) != 0) return;
+  // Past the noting wrapper: the link's watched descriptor stays its socket.
+  if (gOriginalSetFdHandlers(iod, this, &WaitBreaker::OnReadable, nullptr, nullptr, nullptr) != 0) {
+    os_->release_iod(iod);
+    return;
+  }
+  os_->set_read_handler(iod, true);
+  iod_ = iod;
+}
+
+WaitBreaker::~WaitBreaker() {
+  if (iod_ != nullptr) {
+    os_->clear_fd_handlers_norpt(iod_);
+    os_->release_iod(iod_);
+    // The selector lets go of the descriptor's state in its next round.
+    gensio_time none{0, 0};
+    gensio_os_funcs_service(os_, &none);
+  }
+  if (readEnd_ >= 0) ::close(readEnd_);
+  if (writeEnd_ >= 0) ::close(writeEnd_);
+}
+
+void WaitBreaker::Break() {
+  if (writeEnd_ < 0) return;
+  const char byte = 0;
+  // A full pipe is readable already: nothing is lost when this write fails.
+  [[maybe_unused]] const ssize_t written = ::write(writeEnd_, &byte, 1);
+}
+
+void WaitBreaker::OnReadable(gensio_iod* iod, void* data) {
+  auto* self = static_cast<WaitBreaker*>(data);
+  // Read once: the pipe stays readable, and the wait must not be woken again and again.
+  self->os_->set_read_handler(iod, false);
+  self->broken_();
+}
+#endif
 
 #ifdef _WIN32
 SigPipeBlock::SigPipeBlock() = default;

@@ -9,7 +9,10 @@
 
 namespace rfreg {
 
-enum class LookupOutcome { Found, UnknownHost, Failed, TimedOut };
+class OpenAbort;
+
+// GivenUp: the scan that opens the port was stopped before the answer came.
+enum class LookupOutcome { Found, UnknownHost, Failed, TimedOut, GivenUp };
 
 struct HostLookup {
   LookupOutcome outcome = LookupOutcome::Failed;
@@ -21,7 +24,7 @@ struct HostLookup {
 
 // The system resolver has no time-out of its own (a silent name server can hold
 // it for many seconds), so the lookup runs on a thread of its own, which is left
-// to finish alone when `deadline` passes first.
-HostLookup LookupHost(const std::string& host, SteadyTime deadline);
+// to finish alone when `deadline` passes first, or `abort` (if given) is requested.
+HostLookup LookupHost(const std::string& host, SteadyTime deadline, OpenAbort* abort = nullptr);
 
 }  // namespace rfreg

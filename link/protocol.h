@@ -71,6 +71,8 @@ class BoardProtocol {
   // Asked before each frame: once it answers true no more frames are sent (the user
   // interrupted the program), and Interrupted() tells that a command was held back.
   void SetStopRequest(std::function<bool()> stop) { stop_ = std::move(stop); }
+  // What the stop request answers now; false without one.
+  bool StopRequested() const { return stop_ && stop_(); }
   bool Interrupted() const { return interrupted_; }
   void ShowStatus(const std::string& text) const;
 

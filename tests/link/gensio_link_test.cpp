@@ -22,97 +22,17 @@
 #include <vector>
 
 #include "link/event_loop_wait.h"
+#include "link/open_abort.h"
 #include "link/open_link.h"
+#include "tcp_peer.h"
 
 namespace rfreg {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ClosedPort;
+using testing::Peer;
 using Clock = std::chrono::steady_clock;
-
-// A listening socket on 127.0.0.1 with a port of its own. The kernel completes
-// a connection into the backlog by itself, so the link connects without the
-// test accepting first.
-class Peer {
- public:
-  explicit Peer(int backlog = 4) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, backlog) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~Peer() {
-    Hang();
-    for (int fd : extra_) ::close(fd);
-    if (listener_ >= 0) ::close(listener_);
-  }
-  Peer(const Peer&) = delete;
-  Peer& operator=(const Peer&) = delete;
-
-  int Port() const { return port_; }
-  std::string Name(const std::string& scheme = "tcp") const {
-    return scheme + "://127.0.0.1:" + std::to_string(port_);
-  }
-
-  // Takes the link's connection from the backlog.
-  bool Accept() {
-    pollfd fd{listener_, POLLIN, 0};
-    if (::poll(&fd, 1, 5000) != 1) return false;
-    connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    return connection_ >= 0;
-  }
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-  }
-  // What the link sent, once `n` bytes are there (or five seconds passed).
-  std::string Receive(size_t n) {
-    std::string out;
-    char buf[256];
-    while (out.size() < n) {
-      pollfd fd{connection_, POLLIN, 0};
-      if (::poll(&fd, 1, 5000) != 1) break;
-      const ssize_t got = ::recv(connection_, buf, sizeof buf, 0);
-      if (got <= 0) break;
-      out.append(buf, static_cast<size_t>(got));
-    }
-    return out;
-  }
-  // Ends the connection as a stopped ser2net does.
-  void Hang() {
-    if (connection_ >= 0) ::close(connection_);
-    connection_ = -1;
-  }
-  // Fills the backlog with a connection of our own, so that further connection
-  // requests go unanswered, as with a host that is switched off.
-  void FillBacklog() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    extra_.push_back(fd);
-  }
-
- private:
-  int listener_ = -1;
-  int connection_ = -1;
-  int port_ = 0;
-  std::vector<int> extra_;
-};
-
-// A port number on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  Peer peer;
-  return peer.Port();
-}
 
 struct Messages {
   std::vector<std::string> seen;
@@ -185,6 +105,51 @@ TEST(GensioLink, SilentPeerFailsAtTheConnectTimeOut) {
     EXPECT_LT(took, GensioLink::kConnectTimeout + 3s);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(messages.seen, std::vector<std::string>{peer.Name(c.scheme) + ": " + c.reason});
+  }
+}
+
+// Opened for a scan (on the scan's thread of its own): what the link would say waits
+// for the scanning thread, and a stopped scan ends the connect at once, saying nothing.
+TEST(GensioLink, OpenForAScanKeepsItsMessagesAndGivesUpWhenStopped) {
+  const std::string closed = "tcp://127.0.0.1:" + std::to_string(ClosedPort());
+  {
+    Messages messages;
+    OpenAbort abort;
+    OpenScope scope(abort);
+    GensioLink link(messages.Sink());
+    EXPECT_FALSE(link.Open(closed));
+    EXPECT_TRUE(messages.seen.empty());
+    for (const auto& tell : scope.TakeKept()) tell();
+    EXPECT_EQ(messages.seen,
+              std::vector<std::string>{closed + ": connection refused by 127.0.0.1 (nothing serves "
+                                                "that port)"});
+  }
+  // A server that takes the connection and never answers RFC 2217: without the stop
+  // the open would wait out kConnectTimeout and say so. Stopped while it waits, and
+  // stopped before it begins.
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "stopped before" : "stopped while connecting");
+    Peer peer;
+    Messages messages;
+    OpenAbort abort;
+    std::thread stopper;
+    if (before) {
+      abort.Request();
+    } else {
+      stopper = std::thread([&] {
+        if (peer.AwaitConnection()) abort.Request();
+      });
+    }
+    OpenScope scope(abort);
+    GensioLink link(messages.Sink());
+    EXPECT_FALSE(link.Open(peer.Name("rfc2217")));
+    if (stopper.joinable()) stopper.join();
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.Error(), peer.Name("rfc2217") + ": the scan was stopped");
+    EXPECT_TRUE(scope.TakeKept().empty());
+    EXPECT_TRUE(messages.seen.empty());
+    // Given up before it began: no connection was made.
+    EXPECT_EQ(peer.Connected(), !before);
   }
 }
 
