@@ -91,12 +91,17 @@ void BoardProtocol::Discard(const Bytes& bytes) {
 void BoardProtocol::BeginOperation() {
   trouble_.clear();
   quietCheckDue_ = false;
+  timing_.BeginOperation();
 }
 
 void BoardProtocol::EndOperation() {
   if (!quietCheckDue_ || !trouble_.empty() || link_ == nullptr || !link_->IsOpen()) return;
   quietCheckDue_ = false;
-  if (link_->WaitForBytes(1, link_->Now() + kQuietCheck, pump_) == 0) return;
+  const SteadyTime quietUntil =
+      std::max(link_->Now() + kQuietCheck,
+               lastSentAt_ + std::chrono::duration_cast<SteadyTime::duration>(
+                                 timing_.QuietUntilAfterWrite(lastSent_.size())));
+  if (link_->WaitForBytes(1, quietUntil, pump_) == 0) return;
   Stray(link_->ReadAll(), lastSent_);
 }
 
@@ -109,7 +114,7 @@ void BoardProtocol::Stray(const Bytes& bytes, const Bytes& after) {
                            : "unexpected bytes from the board after " + FrameText(after);
 }
 
-bool BoardProtocol::Drain(milliseconds timeout) {
+bool BoardProtocol::Drain(milliseconds timeout, Bytes* drainedBytes) {
   const auto quietFor = 2 * timeout;
   SteadyTime noisyAt = link_->Now();
   const SteadyTime giveUp = noisyAt + quietFor + kDrainBound;
@@ -131,6 +136,7 @@ bool BoardProtocol::Drain(milliseconds timeout) {
   }
   // One trace line for all that was drained.
   Discard(drained);
+  if (drainedBytes != nullptr) *drainedBytes = drained;
   if (quiet) {
     unsettled_.reset();
     drainGiveUps_ = 0;
@@ -168,21 +174,46 @@ bool BoardProtocol::ExchangeFrame(std::string_view runningText, Expect form,
   }
   TraceFrame(TraceDirection::Sent, TxFrame);
   const Bytes previous = std::exchange(lastSent_, TxFrame);
+  lastSentAt_ = sentAt;
   CmdStartTick = link_->Now();
-  // No reply to this frame can start before the frame has left the wire.
-  const SteadyTime earliest =
-      sentAt + std::chrono::duration_cast<SteadyTime::duration>(kByteTime * TxFrame.size());
-  if (link_->WaitForBytes(1, earliest, pump_) > 0 && link_->Now() < earliest) {
-    Stray(link_->ReadAll(), previous);
-    Drain(timeout);
-    return false;
+  const SteadyTime deadline = CmdStartTick + timeout;
+  // The first byte's time tells whether it can answer this frame at all, and what the
+  // line's latency is (link/reply_timing.h).
+  std::optional<SteadyTime> firstAt;
+  if (link_->WaitForBytes(1, deadline, pump_) > 0) {
+    firstAt = link_->Now();
+    const auto early =
+        std::chrono::duration_cast<SteadyTime::duration>(timing_.EarlyWindow(TxFrame.size()));
+    if (*firstAt < sentAt + early) {
+      Stray(link_->ReadAll(), previous);
+      Drain(timeout);
+      return false;
+    }
   }
-  if (Getdata(form.Length(), CmdStartTick + timeout) && HasForm(RxFrame, form)) {
+  if (Getdata(form.Length(), deadline) && HasForm(RxFrame, form)) {
+    timing_.Observe(TxFrame.size(), firstAt.value_or(link_->Now()) - sentAt);
     quietCheckDue_ = true;
     return true;
   }
-  Drain(timeout);
+  FailedReply(form, timeout);
   return false;
+}
+
+void BoardProtocol::FailedReply(const Expect& form, milliseconds timeout) {
+  // A reply cut short, or none, may still be on its way: the drain takes it. A whole
+  // reply, though, is all the board had to say to this frame: another reply's '$'
+  // behind it means replies and frames are out of step (a repeated reply taken by an
+  // earlier frame, an echo). A line ending's LF is no reply.
+  Bytes behind;
+  if (RxFrame.size() > form.Length()) behind.assign(RxFrame.begin() + form.Length(), RxFrame.end());
+  const bool whole = RxFrame.size() >= form.Length();
+  Bytes drained;
+  Drain(timeout, &drained);
+  behind.insert(behind.end(), drained.begin(), drained.end());
+  if (whole && std::find(behind.begin(), behind.end(), kStart) != behind.end() &&
+      trouble_.empty()) {
+    trouble_ = "unexpected bytes from the board after " + FrameText(lastSent_);
+  }
 }
 
 bool BoardProtocol::Getdata(size_t length, SteadyTime deadline) {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "link/frame_kinds.h"
+#include "link/reply_timing.h"
 #include "link/serial_link.h"
 
 namespace rfreg {
@@ -43,9 +44,9 @@ class BoardProtocol {
   // command's time-out, so that its late reply is discarded, not taken by the next
   // frame. The drain gives up this much later than that quiet time: longer is a flood.
   static constexpr std::chrono::milliseconds kDrainBound{250};
-  // How long the end of an operation listens for bytes no command asked for. 3 ms: a
-  // repeated reply shows within a few byte times, and an operation pays this once.
-  static constexpr std::chrono::milliseconds kQuietCheck{3};
+  // The least time the end of an operation listens for bytes no command asked for;
+  // a slow line listens longer (link/reply_timing.h).
+  static constexpr std::chrono::milliseconds kQuietCheck = ReplyTiming::kQuietFloor;
 
   // `byteRegs` is the register image's staging buffer for multi-byte registers:
   // source of WriteByteReg, target of ReadByteReg.
@@ -54,6 +55,7 @@ class BoardProtocol {
   // The port the commands use; not owned. Commands fail at once without one.
   void SetLink(SerialLink* link) {
     link_ = link;
+    timing_.Forget();
     unsettled_.reset();
     drainGiveUps_ = 0;
     trouble_.clear();
@@ -79,9 +81,12 @@ class BoardProtocol {
   // An operation (one button, one CLI command) begins: earlier line trouble is
   // forgotten.
   void BeginOperation();
-  // After the operation's last exchange: listens briefly for bytes that no command asked
-  // for (a repeated or stray reply), which make the operation's trouble.
+  // After the operation's last exchange: listens for bytes that no command asked for
+  // (a repeated or stray reply), which make the operation's trouble, as long as the
+  // line's timing says a reply shifted by one could still come.
   void EndOperation();
+  // What the line has shown of its reply timing since it was set.
+  const ReplyTiming& Timing() const { return timing_; }
   // Why the line cannot be trusted for the rest of the operation ("" while it can):
   // bytes that answered no command, or a line that never falls quiet. Every command
   // fails without sending while it is set.
@@ -146,7 +151,11 @@ class BoardProtocol {
   [[nodiscard]] bool Getdata(size_t length, SteadyTime deadline);
   // Reads and discards until the line has been quiet for twice `timeout`, giving up
   // kDrainBound after that. A second give-up in a row is a flood: the line trouble.
-  bool Drain(std::chrono::milliseconds timeout);
+  // `drained`, when given, gets the bytes discarded.
+  bool Drain(std::chrono::milliseconds timeout, Bytes* drained = nullptr);
+  // The command failed: drains its line. A complete reply of the wrong form with more
+  // bytes behind it means the line carries more replies than frames: line trouble.
+  void FailedReply(const Expect& form, std::chrono::milliseconds timeout);
   // Bytes that answered no command: discarded, and the operation's trouble.
   void Stray(const Bytes& bytes, const Bytes& after);
   void Discard(const Bytes& bytes);
@@ -168,8 +177,10 @@ class BoardProtocol {
   std::optional<std::chrono::milliseconds> unsettled_;
   int drainGiveUps_ = 0;
   std::string trouble_;
-  // The last frame written, which unexpected bytes are said to follow.
+  // The last frame written, which unexpected bytes are said to follow, and when.
   Bytes lastSent_;
+  SteadyTime lastSentAt_{};
+  ReplyTiming timing_;
   // Whether the operation wrote a frame and its last exchange left the line settled.
   bool quietCheckDue_ = false;
 };

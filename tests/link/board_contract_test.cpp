@@ -219,12 +219,13 @@ TEST_P(BoardContract, EveryReplyIsChargedToItsOwnFrame) {
       {"CR LF after an ack",
        {"crlf:WC:1"},
        {{"$WC01ABCD\r", false, "$\x06\r\n"}, {"$RC01\r", true, "$ABCD\r"}}},
+      // A reply behind the echo: the line is out of step, and the operation ends.
       {"echo of a read",
        {"echo:RC:1"},
-       {{"$RC01\r", false, "$RC01\r$0021\r"}, {"$RC02\r", true, "$D800\r"}}},
+       {{"$RC01\r", false, "$RC01\r$0021\r"}, {"$RC02\r", false, ""}}},
       {"echo of a write",
        {"echo:WC:1"},
-       {{"$WC01ABCD\r", false, "$WC01ABCD\r$\x06\r"}, {"$RC01\r", true, "$ABCD\r"}}},
+       {{"$WC01ABCD\r", false, "$WC01ABCD\r$\x06\r"}, {"$RC01\r", false, ""}}},
       // 200 ms of noise: the drain after the first read waits it out.
       {"flood shorter than a drain",
        {"flood=200:RC:1"},

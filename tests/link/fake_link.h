@@ -4,9 +4,12 @@
 // wire) fits the wait's deadline arrives within the wait, a later one only after
 // the command has read (so it lies in wait for the next command's flush). An early
 // reply arrives in the first wait, before the frame could have been answered.
-// Nothing sleeps.
+// Nothing sleeps: the link's clock stands still but for the waits, which take it to
+// the time a reply's first byte comes off a 57600 baud line (an early reply: the
+// time of its write), or to their deadline.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -70,8 +73,7 @@ class FakeLink : public SerialLink {
   bool Write(const Bytes& bytes) override {
     if (!open_ || hungUp_ || !writeOk) return false;
     written.push_back(bytes);
-    writeTime_ = std::chrono::steady_clock::now() +
-                 std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
+    writeTime_ = Now() + std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
     if (!script.empty()) {
       current_ = std::move(script.front());
       script.pop_front();
@@ -85,8 +87,16 @@ class FakeLink : public SerialLink {
       pump();
       ++pumps;
     }
-    if (current_ && (current_->early || current_->delay <= deadline - writeTime_)) Arrive();
-    waits.push_back({n, deadline, input.size() < n && !hungUp_});
+    if (current_ && (current_->early || current_->delay <= deadline - writeTime_)) {
+      if (!current_->early) {
+        now_ = std::max(now_, writeTime_ + current_->delay +
+                                  std::chrono::duration_cast<SteadyTime::duration>(kByteTime));
+      }
+      Arrive();
+    }
+    const bool ranToDeadline = input.size() < n && !hungUp_;
+    if (ranToDeadline) now_ = std::max(now_, deadline + std::chrono::nanoseconds(1));
+    waits.push_back({n, deadline, ranToDeadline});
     return input.size();
   }
   Bytes ReadAll() override {
@@ -97,6 +107,7 @@ class FakeLink : public SerialLink {
     return out;
   }
   bool HungUp() const override { return hungUp_; }
+  SteadyTime Now() const override { return now_; }
 
  private:
   void Arrive() {
@@ -109,6 +120,7 @@ class FakeLink : public SerialLink {
   bool open_ = false;
   bool hungUp_ = false;
   SteadyTime writeTime_{};
+  SteadyTime now_ = std::chrono::steady_clock::now();
   std::optional<Scripted> current_;
 };
 

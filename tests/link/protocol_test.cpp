@@ -125,11 +125,11 @@ TEST_F(ProtocolTest, EveryCommandSendsItsFrameAndWaitsForItsReply) {
     } else {
       EXPECT_EQ(status, std::vector<std::string>{c.runningText});
     }
-    // First a wait for any byte until the frame has left the wire (a reply cannot
-    // start sooner), then the wait for the reply.
+    // First a wait for the reply's first byte, whose time tells a reply from a stray,
+    // then the wait for the whole reply.
     ASSERT_EQ(link.waits.size(), 2u);
     EXPECT_EQ(link.waits[0].n, 1u);
-    EXPECT_LE(link.waits[0].deadline, proto.CmdStartTick + kByteTime * c.frame.size());
+    EXPECT_EQ(link.waits[0].deadline - proto.CmdStartTick, c.timeout);
     EXPECT_EQ(link.waits[1].n, c.threshold);
     EXPECT_EQ(link.waits[1].deadline - proto.CmdStartTick, c.timeout);
     EXPECT_FALSE(link.waits[1].ranToDeadline);
@@ -182,6 +182,8 @@ struct AckCase {
   bool ok;
   bool ranToDeadline;
   std::string charged;  // what the command took as its reply
+  // Another reply began behind a whole one: the line is out of step with its frames.
+  bool outOfStep = false;
 };
 
 TEST_F(ProtocolTest, AcknowledgeReplies) {
@@ -196,8 +198,9 @@ TEST_F(ProtocolTest, AcknowledgeReplies) {
       {"first byte not $", Reply("#\x06\r"), false, true, ""},
       {"ack after the time-out", Reply("$\x06\r", 51), false, true, ""},
       {"CR LF", Reply("$\x06\r\n"), false, false, "$\x06\r\n"},
-      {"two acks", Reply("$\x06\r$\x06\r"), false, false, "$\x06\r$\x06\r"},
-      {"echo, then the ack", Reply("$WC011234\r$\x06\r"), false, false, "$WC011234\r$\x06\r"},
+      {"two acks", Reply("$\x06\r$\x06\r"), false, false, "$\x06\r$\x06\r", true},
+      {"echo, then the ack", Reply("$WC011234\r$\x06\r"), false, false, "$WC011234\r$\x06\r",
+       true},
       {"LF of an earlier reply, then the ack", Reply("\n$\x06\r"), true, false, "$\x06\r"},
   };
   for (const AckCase& c : cases) {
@@ -212,6 +215,8 @@ TEST_F(ProtocolTest, AcknowledgeReplies) {
     ASSERT_NE(reply, link.waits.rend());
     EXPECT_EQ(reply->ranToDeadline, c.ranToDeadline);
     EXPECT_EQ(S(proto.RxFrame), c.charged);
+    EXPECT_EQ(proto.LineTrouble(),
+              c.outOfStep ? "unexpected bytes from the board after $WC011234" : "");
   }
 }
 
@@ -269,6 +274,7 @@ TEST_F(ProtocolTest, FailedReadsChangeNothing) {
   for (const ReadCase& r : reads) {
     for (const auto& [what, reply] : WrongReplies(r)) {
       SCOPED_TRACE(std::string(r.name) + " / " + what);
+      proto.BeginOperation();
       link.script = {reply};
       EXPECT_FALSE(r.run(proto));
       EXPECT_EQ(proto.RegReadValue, 0x4321);
@@ -277,6 +283,7 @@ TEST_F(ProtocolTest, FailedReadsChangeNothing) {
       EXPECT_EQ(proto.RxFifoData, rx);
     }
     // The right reply still passes after all those failures.
+    proto.BeginOperation();
     link.script = {Reply(r.reply)};
     EXPECT_TRUE(r.run(proto)) << r.name;
     EXPECT_EQ(S(link.written.back()), r.frame);
@@ -304,9 +311,9 @@ TEST_F(ProtocolTest, AFailureDrainsTheLineForTwiceItsTimeOut) {
     SCOPED_TRACE(c.name);
     link.waits.clear();
     link.script = {Reply("$\x15\r")};
-    const auto before = std::chrono::steady_clock::now();
+    const auto before = link.Now();
     EXPECT_FALSE(c.run(proto));
-    const auto failed = std::chrono::steady_clock::now();
+    const auto failed = link.Now();
     // The wire, the reply, then the drain's wait for any byte until the quiet time.
     ASSERT_EQ(link.waits.size(), 3u);
     EXPECT_EQ(link.waits[2].n, 1u);
@@ -381,7 +388,7 @@ TEST_F(ProtocolTest, TheEndOfAnOperationListensForStrayBytes) {
     link.script = {c.replies.begin(), c.replies.end()};
     (void)proto.ResetRadio();
     link.input = c.after;
-    const auto before = std::chrono::steady_clock::now();
+    const auto before = link.Now();
     proto.EndOperation();
     EXPECT_EQ(proto.LineTrouble(), c.trouble);
     EXPECT_EQ(link.waits.size(), c.waits);
@@ -391,6 +398,35 @@ TEST_F(ProtocolTest, TheEndOfAnOperationListensForStrayBytes) {
       EXPECT_LE(link.waits.back().deadline, before + 3ms + 50ms);
     }
   }
+}
+
+// A board with no UART in the path (USB CDC) answers sooner than a frame takes on a
+// 57600 baud line: once its first reply showed that, no reply is refused for it.
+TEST_F(ProtocolTest, ALineFasterThanTheWireIsNeverRefusedForIt) {
+  testing::Scripted ack = Reply("$\x06\r"), value = Reply("$1A2B\r");
+  ack.early = value.early = true;
+  link.script = {ack, value, ack};
+  proto.BeginOperation();
+  EXPECT_TRUE(proto.TestDevice());
+  EXPECT_TRUE(proto.ReadCtrlReg(0x01));
+  EXPECT_TRUE(proto.WriteByteReg(0x09, 41));
+  EXPECT_EQ(proto.RegReadValue, 0x1A2B);
+  EXPECT_TRUE(proto.Timing().FasterThanWire());
+  EXPECT_EQ(proto.LineTrouble(), "");
+}
+
+// Behind an adapter that holds replies 16 ms, the end of an operation listens until
+// a reply shifted by one would have come: twice the delay after the last frame.
+TEST_F(ProtocolTest, TheEndCheckGrowsWithTheLinesDelay) {
+  link.script = {Reply("$\x06\r", 16), Reply("$\x06\r", 16)};
+  proto.BeginOperation();
+  ASSERT_TRUE(proto.WriteCtrlReg(0x01, 0x1234));
+  const SteadyTime lastWrite = link.Now();
+  ASSERT_TRUE(proto.ResetRadio());
+  proto.EndOperation();
+  EXPECT_EQ(link.waits.back().deadline,
+            lastWrite + ReplyTiming::WireFloor(4) + 2 * 16ms + ReplyTiming::kQuietMargin);
+  EXPECT_EQ(proto.LineTrouble(), "");
 }
 
 TEST_F(ProtocolTest, LateBytesAreDiscardedBeforeTheNextFrame) {

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the line's reply timing allows, for the three kinds of line a board is found
+// behind: a UART at 57600 baud, a USB CDC board with no UART, a USB adapter whose
+// latency timer holds replies.
+#include "link/reply_timing.h"
+
+#include <gtest/gtest.h>
+
+namespace rfreg {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+// "$WC070480\r", "$T\r" and a 41-byte page write.
+constexpr size_t kWrite = 10, kTest = 3, kLongest = 47;
+
+nanoseconds Wire(size_t bytes) {
+  return ReplyTiming::WireTime(bytes);
+}
+
+TEST(ReplyTiming, NothingIsRefusedBeforeTheLineHasAnswered) {
+  ReplyTiming timing;
+  EXPECT_EQ(timing.EarlyWindow(kWrite), nanoseconds::zero());
+  EXPECT_EQ(timing.QuietUntilAfterWrite(kTest), Wire(kTest + 1) + milliseconds(2));
+}
+
+TEST(ReplyTiming, FollowsWhatEachKindOfLineShowed) {
+  struct Case {
+    const char* line;
+    std::vector<std::pair<size_t, nanoseconds>> replies;  // frame length, first byte's latency
+    bool fasterThanWire;
+    nanoseconds windowShort, windowLong;  // for kWrite and kLongest
+    nanoseconds quietAfterWrite;          // of a kWrite frame
+  };
+  const nanoseconds paced = Wire(kTest + 1) + microseconds(40);
+  const std::vector<Case> cases = {
+      // The first reply came 40 us after the wire allowed it; a long frame then
+      // came with the same delay.
+      {"a UART at 57600 baud",
+       {{kTest, paced}, {kLongest, Wire(kLongest + 1) + microseconds(40)}},
+       false, std::min(Wire(kWrite), paced / 4), paced / 4,
+       Wire(kWrite + 1) + microseconds(80) + milliseconds(2)},
+      // Whatever the frame's length, 150 us to 2 ms.
+      {"a USB CDC board", {{kTest, microseconds(150)}, {kLongest, milliseconds(2)}}, true,
+       nanoseconds(microseconds(150)) / 4, nanoseconds(microseconds(150)) / 4, milliseconds(4) + milliseconds(2)},
+      // A 16 ms latency timer: the first reply at its tick, the next one sooner.
+      {"a 16 ms adapter", {{kTest, milliseconds(16)}, {kWrite, milliseconds(5)}}, false,
+       nanoseconds(milliseconds(5)) / 4, nanoseconds(milliseconds(5)) / 4,
+       Wire(kWrite + 1) + 2 * (milliseconds(16) - Wire(kTest + 1)) + milliseconds(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ReplyTiming timing;
+    for (const auto& [frame, latency] : c.replies) timing.Observe(frame, latency);
+    EXPECT_EQ(timing.FasterThanWire(), c.fasterThanWire);
+    EXPECT_EQ(timing.EarlyWindow(kWrite), c.windowShort);
+    EXPECT_EQ(timing.EarlyWindow(kLongest), c.windowLong);
+    EXPECT_EQ(timing.QuietUntilAfterWrite(kWrite), c.quietAfterWrite);
+  }
+}
+
+// The longest delay belongs to one operation; what the line is belongs to the port.
+TEST(ReplyTiming, AnOperationForgetsItsDelaysAndAPortEverything) {
+  ReplyTiming timing;
+  timing.Observe(kTest, microseconds(100));
+  timing.Observe(kTest, milliseconds(30));
+  ASSERT_TRUE(timing.FasterThanWire());
+  timing.BeginOperation();
+  EXPECT_EQ(timing.LongestDelay(), nanoseconds::zero());
+  EXPECT_EQ(timing.Shortest(), microseconds(100));
+  timing.Forget();
+  EXPECT_FALSE(timing.FasterThanWire());
+  EXPECT_EQ(timing.Shortest(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace rfreg
