@@ -38,10 +38,17 @@ Json CheckJson(const PortCheck& check) {
   object["permission"] = check.permitted ? "ok" : "denied";
   object["latency_timer_ms"] =
       check.latency && check.latency->timerMs ? Json(*check.latency->timerMs) : Json(nullptr);
+  object["latency_timer_was_ms"] = check.latency && check.latency->timerWasMs
+                                       ? Json(*check.latency->timerWasMs)
+                                       : Json(nullptr);
   object["low_latency"] =
       check.latency && check.latency->lowLatency ? Json(*check.latency->lowLatency) : Json(nullptr);
   object["rtt_ms"] = check.rttMs ? Json(RoundedMs(*check.rttMs)) : Json(nullptr);
   object["wire_ms"] = RoundedMs(check.wireMs);
+  object["latency_ms"] = check.latencyMs ? Json(RoundedMs(*check.latencyMs)) : Json(nullptr);
+  object["line"] = !check.latencyMs        ? Json(nullptr)
+                   : check.fasterThanWire ? Json("faster than the wire")
+                                          : Json("57600 baud");
   object["advice"] = check.advice;
   object["ok"] = check.Ok();
   return object;

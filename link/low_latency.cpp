@@ -31,9 +31,10 @@ LatencySetting RequestLowLatency([[maybe_unused]] int fd, [[maybe_unused]] const
                                  [[maybe_unused]] const std::filesystem::path& sysRoot) {
   LatencySetting setting;
 #ifdef __linux__
-  setting.lowLatency = SetLowLatencyFlag(fd, &setting.lowLatencyChangeable);
-  // Asked after the flag: ftdi_sio may have set its timer from the flag already.
+  // Read before the flag is set: ftdi_sio may set its timer from the flag.
   const PortIdentity id = IdentifyPort(device, sysRoot);
+  setting.timerWasMs = ReadLatencyTimer(id.tty, sysRoot);
+  setting.lowLatency = SetLowLatencyFlag(fd, &setting.lowLatencyChangeable);
   setting.timerMs = ReadLatencyTimer(id.tty, sysRoot);
   if (setting.timerMs && *setting.timerMs != kLowLatencyTimerMs &&
       WriteLatencyTimer(id.tty, kLowLatencyTimerMs, sysRoot)) {

@@ -19,6 +19,7 @@ struct LatencySetting {
   bool timerChangeable = false;  // this program could set it (or it was 1 already)
   std::optional<bool> lowLatency;  // the driver's ASYNC_LOW_LATENCY flag, after the request
   bool lowLatencyChangeable = false;
+  std::optional<int> timerWasMs;  // FTDI latency timer, as found before the request
 };
 
 // The timer value asked for: the chip passes its buffer on after 1 ms.

@@ -56,6 +56,19 @@ void MeasureRoundTrip(SerialLink& link, BoardProtocol& protocol, PortCheck& chec
   }
   std::sort(times.begin(), times.end());
   check.rttMs = (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+  const ReplyTiming& timing = protocol.Timing();
+  if (timing.Shortest()) check.latencyMs = Ms(*timing.Shortest()).count();
+  check.fasterThanWire = timing.FasterThanWire();
+}
+
+// "16 ms", or "was 16 ms, set to 1 ms" when the request changed it.
+std::string TimerText(const LatencySetting& l) {
+  if (!l.timerMs) return "none";
+  std::string text = std::to_string(*l.timerMs) + " ms";
+  if (l.timerWasMs && *l.timerWasMs != *l.timerMs)
+    text = "was " + std::to_string(*l.timerWasMs) + " ms, set to " + text;
+  if (!l.timerChangeable) text += " (rfreg may not change it)";
+  return text;
 }
 
 void Advise(PortCheck& check) {
@@ -137,11 +150,7 @@ std::string PortCheckText(const PortCheck& check) {
   text += std::string("  permission: ") + (check.permitted ? "ok" : "denied") + "\n";
   if (check.latency) {
     const LatencySetting& l = *check.latency;
-    text += "  latency timer: " +
-            (l.timerMs ? std::to_string(*l.timerMs) + " ms" +
-                             (l.timerChangeable ? "" : " (rfreg may not change it)")
-                       : std::string("none")) +
-            "\n";
+    text += "  latency timer: " + TimerText(l) + "\n";
     text += "  low latency: " +
             (l.lowLatency ? std::string(*l.lowLatency ? "on" : "off") +
                                 (l.lowLatencyChangeable ? "" : " (rfreg may not change it)")
@@ -152,6 +161,14 @@ std::string PortCheckText(const PortCheck& check) {
     text += "  round trip: " + Fixed(*check.rttMs, 2) + " ms, median of " +
             std::to_string(kRoundTrips) + " $T exchanges (wire time " + Fixed(check.wireMs, 2) +
             " ms)\n";
+  }
+  if (check.latencyMs) {
+    text += std::string("  line: ") +
+            (check.fasterThanWire ? "answers faster than the wire (no UART in the path)"
+                                  : "57600 baud (no reply sooner than the wire allows)") +
+            "\n";
+    text += "  reply latency: " + Fixed(*check.latencyMs, 2) +
+            " ms to the first byte, the shortest of the $T exchanges\n";
   }
   for (const std::string& advice : check.advice) {
     std::string lines = advice;

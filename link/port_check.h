@@ -25,6 +25,10 @@ struct PortCheck {
   std::optional<LatencySetting> latency;
   std::optional<double> rttMs;  // median round trip of the $T exchanges; none without a board
   double wireMs = 0;            // the wire time of one exchange's bytes
+  // The shortest time from a $T's write to the first byte of its reply, and whether
+  // that was sooner than a 57600 baud line can carry the frame and a byte back.
+  std::optional<double> latencyMs;
+  bool fasterThanWire = false;
   std::vector<std::string> advice;
   bool Ok() const { return advice.empty(); }
 };

@@ -89,7 +89,11 @@ fs::path LatencyTimerFile(const std::string& tty, const fs::path& sysRoot) {
 
 std::optional<int> ReadLatencyTimer(const std::string& tty, const fs::path& sysRoot) {
   if (tty.empty()) return std::nullopt;
-  const std::string text = ReadAttribute(LatencyTimerFile(tty, sysRoot));
+  // A device or a pipe planted in its place could block the read or feed it anything.
+  const fs::path file = LatencyTimerFile(tty, sysRoot);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  const std::string text = ReadAttribute(file);
   int ms = 0;
   const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), ms);
   if (text.empty() || err != std::errc{} || end != text.data() + text.size()) return std::nullopt;

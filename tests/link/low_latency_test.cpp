@@ -64,6 +64,7 @@ TEST_F(FakeSysfs, SetsTheFtdiLatencyTimerToOneMillisecond) {
   ASSERT_EQ(ReadLatencyTimer("ttyUSB0", Root()), 16);
 
   const LatencySetting setting = RequestLowLatency(-1, "/dev/ttyUSB0", Root());
+  EXPECT_EQ(setting.timerWasMs, 16);
   EXPECT_EQ(setting.timerMs, 1);
   EXPECT_TRUE(setting.timerChangeable);
   EXPECT_EQ(setting.lowLatency, std::nullopt);  // no descriptor to ask
@@ -82,6 +83,18 @@ TEST_F(FakeSysfs, ATimerThisUserMayNotWriteIsOnlyReported) {
   const LatencySetting setting = RequestLowLatency(-1, "/dev/ttyUSB0", Root());
   EXPECT_EQ(setting.timerMs, 16);
   EXPECT_FALSE(setting.timerChangeable);
+}
+
+// A fifo (or a device) in the timer's place would block the read or feed it anything.
+TEST_F(FakeSysfs, ATimerThatIsNoRegularFileIsNotRead) {
+  AddUsbPort(kAdapters[0], "1-1");
+  const fs::path timer = Root() / "bus/usb-serial/devices/ttyUSB0/latency_timer";
+  fs::remove(timer);
+  ASSERT_EQ(::mkfifo(timer.c_str(), 0600), 0);
+  EXPECT_EQ(ReadLatencyTimer("ttyUSB0", Root()), std::nullopt);
+  const LatencySetting setting = RequestLowLatency(-1, "/dev/ttyUSB0", Root());
+  EXPECT_EQ(setting.timerWasMs, std::nullopt);
+  EXPECT_EQ(setting.timerMs, std::nullopt);
 }
 
 TEST_F(FakeSysfs, AdaptersWithoutATimerHaveNone) {

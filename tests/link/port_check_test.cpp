@@ -74,7 +74,7 @@ TEST_F(PortCheckAdvice, NetworkRoundTripsThatShowAHeldBackReplyAdviseChardelay) 
 TEST_F(PortCheckAdvice, AnFtdiTimerAboveOneMillisecondSaysHowToSetIt) {
   AddUsbPort(kAdapters[0], "1-1");
   TimedLink link("/dev/ttyUSB0", microseconds(17000), kRoundTrips);
-  link.latency = LatencySetting{16, false, false, false};
+  link.latency = LatencySetting{16, false, false, false, 16};
   const PortCheck check = Check(link);
   EXPECT_EQ(PortCheckText(check),
             "/dev/ttyUSB0\n"
@@ -83,6 +83,8 @@ TEST_F(PortCheckAdvice, AnFtdiTimerAboveOneMillisecondSaysHowToSetIt) {
             "  latency timer: 16 ms (rfreg may not change it)\n"
             "  low latency: off (rfreg may not change it)\n"
             "  round trip: 17.00 ms, median of 20 $T exchanges (wire time 1.04 ms)\n"
+            "  line: 57600 baud (no reply sooner than the wire allows)\n"
+            "  reply latency: 17.00 ms to the first byte, the shortest of the $T exchanges\n"
             "  advice: The latency timer of /dev/ttyUSB0 is 16 ms: the adapter holds each "
             "reply up to 16 ms. Set it to 1 ms with: echo 1 | sudo tee "
             "/sys/bus/usb-serial/devices/ttyUSB0/latency_timer (until the adapter is "
@@ -91,8 +93,11 @@ TEST_F(PortCheckAdvice, AnFtdiTimerAboveOneMillisecondSaysHowToSetIt) {
 
   // Set to 1 ms, a slow round trip on a local port is no network's chardelay.
   TimedLink quick("/dev/ttyUSB0", microseconds(9000), kRoundTrips);
-  quick.latency = LatencySetting{1, true, true, true};
-  EXPECT_TRUE(Check(quick).Ok());
+  quick.latency = LatencySetting{1, true, true, true, 16};
+  const PortCheck set = Check(quick);
+  EXPECT_TRUE(set.Ok());
+  EXPECT_NE(PortCheckText(set).find("  latency timer: was 16 ms, set to 1 ms\n"), std::string::npos)
+      << PortCheckText(set);
 }
 
 TEST_F(PortCheckAdvice, ABoardThatStopsAnsweringEndsTheMeasurement) {
