@@ -16,8 +16,8 @@ namespace {
 // "490 MHz: FB=8 FBCF=0 VCB=9 VCCF=0 VB=5,6,7 VBCF=0 RLM=60 RHM=140 OK"; a run that
 // read nothing: "490 MHz: No result".
 std::string RecordLine(const CalibrationRecord& r) {
-  constexpr std::array<const char*, 8> kNames = {"FB",   "FBCF", "VCB", "VCCF",
-                                                 "VB",   "VBCF", "RLM", "RHM"};
+  constexpr std::array<const char*, 8> kNames = {"FB", "FBCF", "VCB", "VCCF",
+                                                 "VB", "VBCF", "RLM", "RHM"};
   const std::array<std::string, 8> readings = ReadingTexts(r);
   std::string line = FrequencyText(r.rfMhz) + " MHz: ";
   if (r.HasReadings()) {

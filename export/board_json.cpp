@@ -10,10 +10,9 @@ nlohmann::ordered_json CalibrationRecordJson(const CalibrationRecord& r) {
   const auto read = [&r](const auto& v) {
     return r.HasReadings() ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
   };
-  return {{"rf_mhz", r.rfMhz}, {"fb", read(r.fb)},     {"fbcf", read(r.fbcf)},
-          {"vcb", read(r.vcb)}, {"vccf", read(r.vccf)}, {"vb", read(r.vb)},
-          {"vbcf", read(r.vbcf)}, {"rlm", read(r.rlm)},   {"rhm", read(r.rhm)},
-          {"ok", r.ok()}};
+  return {{"rf_mhz", r.rfMhz},    {"fb", read(r.fb)}, {"fbcf", read(r.fbcf)}, {"vcb", read(r.vcb)},
+          {"vccf", read(r.vccf)}, {"vb", read(r.vb)}, {"vbcf", read(r.vbcf)}, {"rlm", read(r.rlm)},
+          {"rhm", read(r.rhm)},   {"ok", r.ok()}};
 }
 
 nlohmann::ordered_json StatusReadingJson(const StatusReading& reading,

@@ -188,7 +188,8 @@ TEST(ChipViewCli, ARunWithoutResultsShowsNoNumbers) {
       "{\"rf_mhz\":2400.0,\"fb\":null,\"fbcf\":null,\"vcb\":null,\"vccf\":null,\"vb\":null,"
       "\"vbcf\":null,\"rlm\":null,\"rhm\":null,\"ok\":false}";
   // The first run without results ends the sweep.
-  const std::vector<std::string> sweep = {"sweep", "--from", "2400", "--to", "2416", "--step", "16"};
+  const std::vector<std::string> sweep = {"sweep", "--from", "2400", "--to",
+                                          "2416",  "--step", "16"};
   const CliRun text = board.Cli(sweep);
   EXPECT_EQ(text.code, 1);
   EXPECT_EQ(text.out, "2400 MHz: No result\n");
