@@ -2,21 +2,31 @@
 // Boards behind ser2net: Load All over the raw TCP port and over the RFC 2217
 // port (ser2net as installed, and with its chardelay off), as a ratio to the time
 // its bytes need on the wire at 57600 baud, next to the same run over the
-// simulator's pty; and the CPU a network link spends while a command waits out
-// its time-out. Prints the figures with their targets.
+// simulator's pty; the CPU a network link spends while a command waits out its
+// time-out; and Auto Scan over servers that take the connection and never answer,
+// to its end and to a stop request. Prints the figures with their targets.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/document.h"
+#include "link/autoscan.h"
 #include "link/open_link.h"
 #include "ops/operations.h"
 #include "tests/support/ser2net_process.h"
@@ -60,6 +70,68 @@ std::unique_ptr<rfreg::SerialLink> Open(const std::string& name) {
   return rfreg::OpenLink(name, [](const std::string& why) {
     std::fprintf(stderr, "network_bench: %s\n", why.c_str());
   });
+}
+
+// A listening socket on 127.0.0.1 that never accepts: the kernel completes each
+// connection into the backlog, and nothing is ever said, as from an RFC 2217
+// server whose telnet side hangs.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(fd_, 64) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      name_ = "rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+  }
+  ~SilentServer() { ::close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Median of kRuns Auto Scans over `ports`, in seconds. With `stopAfter`, a stop
+// request comes that long into each scan, and the figure is the time from it to
+// the scan's end.
+double ScanSeconds(const std::vector<std::string>& ports,
+                   std::optional<std::chrono::milliseconds> stopAfter) {
+  std::vector<double> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    std::array<uint8_t, rfreg::BoardProtocol::kByteRegsSize> byteRegs{};
+    rfreg::BoardProtocol protocol(byteRegs);
+    std::atomic<bool> stop{false};
+    protocol.SetStopRequest([&stop] { return stop.load(); });
+    rfreg::LinkState state;
+    Clock::time_point from = Clock::now();
+    std::thread user;
+    if (stopAfter) {
+      user = std::thread([&] {
+        std::this_thread::sleep_for(*stopAfter);
+        from = Clock::now();
+        stop = true;
+        rfreg::WakeWaitingScans();
+      });
+    }
+    rfreg::AutoScan(
+        state, ports, [](const std::string& name) { return rfreg::OpenLink(name); }, protocol);
+    const auto end = Clock::now();
+    if (user.joinable()) user.join();
+    runs.push_back(std::chrono::duration<double>(end - from).count());
+  }
+  return Median(runs);
 }
 
 double CpuSeconds() {
@@ -144,6 +216,23 @@ int main(int argc, char** argv) {
         answered ? " (unexpected reply)" : "");
     met &= cpu < 0.2;
   }
+
+  // Each server holds its connect for the whole time-out: connected one after another
+  // they took 9.08 s.
+  const std::vector<SilentServer> silent(3);
+  std::vector<std::string> names;
+  for (const SilentServer& server : silent) names.push_back(server.Name());
+  const double timeOut = std::chrono::duration<double>(rfreg::GensioLink::kConnectTimeout).count();
+  const double scan = ScanSeconds(names, std::nullopt);
+  std::printf(
+      "Auto Scan of 3 silent RFC 2217 servers: median %.2f s (target <= %.1f s: one connect "
+      "time-out, not three)  %s\n",
+      scan, timeOut + 0.5, scan <= timeOut + 0.5 ? "met" : "MISSED");
+  met &= scan <= timeOut + 0.5;
+  const double stopped = ScanSeconds(names, std::chrono::milliseconds(1000));
+  std::printf("  stopped 1 s into the scan: ends %.3f s after the stop (target <= 0.5 s)  %s\n",
+              stopped, stopped <= 0.5 ? "met" : "MISSED");
+  met &= stopped <= 0.5;
   std::filesystem::remove_all(dir);
   return met ? 0 : 1;
 }
