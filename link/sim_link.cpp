@@ -27,26 +27,24 @@ bool SimLink::Open(const std::string& name) {
   if (board_.Disconnected()) return false;
   name_ = name;
   open_ = true;
+  // An adapter's timer runs from the moment its port is opened.
+  line_ = sim::Line(lineOptions_, clock_.Now());
   return true;
 }
 
 void SimLink::Close() {
   open_ = false;
   hungUp_ = false;
-  pending_.clear();
+  line_ = sim::Line(lineOptions_, clock_.Now());
   input_.clear();
 }
 
 void SimLink::Deliver() {
-  const auto now = clock_.Now();
   // Replies leave the board in order; a late one holds back those after it.
-  while (!pending_.empty() && pending_.front().readyAt <= now) {
-    const Bytes& bytes = pending_.front().bytes;
-    const size_t room = kInputLimit - std::min(kInputLimit, input_.size());
-    input_.insert(input_.end(), bytes.begin(),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(std::min(room, bytes.size())));
-    pending_.pop_front();
-  }
+  const Bytes bytes = line_.Arrived(clock_.Now());
+  const size_t room = kInputLimit - std::min(kInputLimit, input_.size());
+  input_.insert(input_.end(), bytes.begin(),
+                bytes.begin() + static_cast<std::ptrdiff_t>(std::min(room, bytes.size())));
 }
 
 void SimLink::FlushInput() {
@@ -57,12 +55,9 @@ void SimLink::FlushInput() {
 bool SimLink::Write(const Bytes& bytes) {
   if (!open_ || hungUp_) return false;
   // The board answers once the whole frame has reached it over the line.
-  const auto now =
-      clock_.Now() + std::chrono::duration_cast<SteadyTime::duration>(kByteTime * bytes.size());
-  for (sim::Reply& reply : board_.Feed(bytes.data(), bytes.size(), now)) {
-    SteadyTime readyAt = now + std::chrono::milliseconds(reply.delayMs);
-    if (!pending_.empty()) readyAt = std::max(readyAt, pending_.back().readyAt);
-    pending_.push_back({readyAt, std::move(reply.bytes)});
+  const auto in = line_.Receive(bytes.size(), clock_.Now());
+  for (const sim::Reply& reply : board_.Feed(bytes.data(), bytes.size(), in)) {
+    line_.Send(reply.bytes, in + std::chrono::milliseconds(reply.delayMs));
   }
   // The board answers the frame that ends the connection, then goes away.
   if (board_.Disconnected()) hungUp_ = true;
@@ -77,7 +72,7 @@ size_t SimLink::WaitForBytes(size_t n, SteadyTime deadline, const std::function<
     if (now > deadline) return input_.size();
     // Nothing can change before the next reply is due or the deadline has passed.
     SteadyTime wake = deadline + std::chrono::microseconds(1);
-    if (!pending_.empty()) wake = std::min(wake, pending_.front().readyAt);
+    if (const auto next = line_.NextArrival()) wake = std::min(wake, *next);
     clock_.SleepUntil(wake);
     if (pump) pump();
   }

@@ -3,10 +3,10 @@
 // chip operations run against the simulator without a pty or real time on the wire.
 #pragma once
 
-#include <deque>
 #include <string>
 
 #include "link/serial_link.h"
+#include "sim/line.h"
 
 namespace sim {
 class Board;
@@ -28,9 +28,15 @@ SimClock& SteadySimClock();
 
 class SimLink : public SerialLink {
  public:
-  // `board` and `clock` are not owned and must outlive the link.
-  explicit SimLink(sim::Board& board, SimClock& clock = SteadySimClock())
-      : board_(board), clock_(clock) {}
+  // The link's line unless told otherwise: frames come in a byte time a byte, and a
+  // reply reaches the host whole once its frame is in (and its delay has passed).
+  static sim::LineOptions DefaultLine() { return {.pacing = sim::Pacing::UartWholeReplies}; }
+
+  // `board` and `clock` are not owned and must outlive the link. `line` is the board's
+  // personality on the line: how it paces, and an adapter that holds its replies.
+  explicit SimLink(sim::Board& board, SimClock& clock = SteadySimClock(),
+                   sim::LineOptions line = DefaultLine())
+      : board_(board), clock_(clock), lineOptions_(line), line_(line, clock.Now()) {}
 
   // Any name opens; a disconnected board refuses.
   [[nodiscard]] bool Open(const std::string& name) override;
@@ -42,7 +48,7 @@ class SimLink : public SerialLink {
   size_t WaitForBytes(size_t n, SteadyTime deadline, const std::function<void()>& pump) override;
   Bytes ReadAll() override;
   // The board's last replies still come in before the hang-up shows.
-  bool HungUp() const override { return hungUp_ && pending_.empty(); }
+  bool HungUp() const override { return hungUp_ && line_.Empty(); }
   SteadyTime Now() const override { return clock_.Now(); }
 
   // What the link keeps while nobody reads, as a driver's buffer would; the rest of
@@ -50,19 +56,16 @@ class SimLink : public SerialLink {
   static constexpr size_t kInputLimit = 4096;
 
  private:
-  struct Pending {
-    SteadyTime readyAt;
-    Bytes bytes;
-  };
-  // Moves replies whose delay has passed into the input.
+  // Moves the reply bytes that have reached the host into the input.
   void Deliver();
 
   sim::Board& board_;
   SimClock& clock_;
+  sim::LineOptions lineOptions_;
   std::string name_;
   bool open_ = false;
   bool hungUp_ = false;
-  std::deque<Pending> pending_;
+  sim::Line line_;  // the replies on their way
   Bytes input_;
 };
 

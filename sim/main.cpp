@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   sim::ServerOptions server;
   bool noPace = false;
   std::vector<std::string> faults;
-  std::string calFail, id, rxFifoFile, airName;
+  std::string calFail, id, rxFifoFile, airName, latency;
   app.add_option("--link", server.linkPath, "Make PATH a symbolic link to the pty")
       ->option_text("PATH");
   app.add_option("--baud", server.baud, "Pace bytes at N baud, 10 bits a byte")
@@ -41,6 +41,17 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   app.add_flag("--no-pace", noPace,
                "Send each reply whole once its frame is in, without line-speed pacing");
+  app.add_flag("--unpaced", server.unpaced,
+               "Answer as soon as a frame is complete, whatever its length, the reply\n"
+               "written whole: a board with no UART in the path (USB CDC), which\n"
+               "ignores the baud rate");
+  app.add_option("--latency", latency,
+                 "Hold replies as a USB serial adapter's latency timer does: bytes from\n"
+                 "the board reach the client at the timer's ticks, every MS ms (1..255),\n"
+                 "each tick late by a random 0..JITTER ms, or at once when 62 bytes\n"
+                 "wait. Frames to the board are not held. With the pacing above or\n"
+                 "--unpaced")
+      ->option_text("MS[:JITTER]");
   app.add_option("--fault", faults,
                  "Inject a fault: KIND:CMD[:N] (repeatable), N the nth matching frame,\n"
                  "CMD T|D|S0|S1|S2|WS|WC|RC|WB|RB|RI|RH|WI|WH|F|WF|RF|*, KIND one of\n"
@@ -107,6 +118,10 @@ int main(int argc, char** argv) {
 
   server.pace = !noPace;
   std::string error;
+  if (!latency.empty()) {
+    server.latency = sim::ParseLatency(latency, error);
+    if (!server.latency) return Fail(error);
+  }
   for (const auto& text : faults) {
     if (sim::IsFlip(text)) {
       auto flip = sim::ParseFlip(text, error);

@@ -31,6 +31,8 @@ constexpr std::array<KindName, 10> kKindNames = {{{"silent", Fault::Silent, fals
                                                  {"flood", Fault::Flood, true},
                                                  {"dup", Fault::Dup, true}}};
 constexpr std::string_view kFlipPrefix = "flip=";
+// An adapter's latency timer is set in whole milliseconds, 1 to 255.
+constexpr int kLatencyMax = 255;
 constexpr std::string_view kKinds =
     "silent, nak, short, garbage, crlf, echo, late=MS, split=MS, flood=MS, dup=MS";
 
@@ -38,6 +40,14 @@ std::optional<int> ParseCount(std::string_view text) {
   int v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size() || v < 0) return std::nullopt;
+  return v;
+}
+
+// A whole number, a sign allowed, so that a negative one is refused by its range.
+std::optional<int> ParseInt(std::string_view text) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
 }
 
@@ -133,6 +143,27 @@ std::optional<BitFlip> ParseFlip(std::string_view text, std::string& error) {
     return bad("BIT is 0.." + std::to_string(bits - 1) + " for this register");
   flip.bit = *bit;
   return flip;
+}
+
+std::optional<LatencyTimer> ParseLatency(std::string_view text, std::string& error) {
+  const auto bad = [&](const std::string& why) -> std::optional<LatencyTimer> {
+    error = "bad latency '" + std::string(text) + "': " + why;
+    return std::nullopt;
+  };
+  const size_t colon = text.find(':');
+  const auto ms = ParseInt(text.substr(0, colon));
+  if (!ms) return bad("expected MS[:JITTER], whole milliseconds");
+  if (*ms < 1 || *ms > kLatencyMax) return bad("MS is 1.." + std::to_string(kLatencyMax));
+  LatencyTimer timer;
+  timer.ms = *ms;
+  if (colon != std::string_view::npos) {
+    const auto jitter = ParseInt(text.substr(colon + 1));
+    if (!jitter) return bad("expected MS[:JITTER], whole milliseconds");
+    if (*jitter < 0 || *jitter > kLatencyMax)
+      return bad("JITTER is 0.." + std::to_string(kLatencyMax));
+    timer.jitterMs = *jitter;
+  }
+  return timer;
 }
 
 bool ParseCalFail(std::string_view text, Options& opts, std::string& error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/board.h"
+#include "sim/line.h"
 
 // Parsers for the command-line values of rfreg-sim. Each returns nothing and
 // sets `error` when the text is not valid.
@@ -20,6 +21,10 @@ namespace sim {
 // (either case); BIT 0..15, on a byte page 0 up to 8 times its byte count less 1.
 [[nodiscard]] bool IsFlip(std::string_view faultText);
 [[nodiscard]] std::optional<BitFlip> ParseFlip(std::string_view text, std::string& error);
+
+// MS[:JITTER]: a USB adapter's latency timer of MS ms (1..255, as an adapter
+// takes), each tick late by up to JITTER ms (0..255, default 0).
+[[nodiscard]] std::optional<LatencyTimer> ParseLatency(std::string_view text, std::string& error);
 
 // Comma-separated list of fb, vc, vb; sets the matching fail flags.
 [[nodiscard]] bool ParseCalFail(std::string_view text, Options& opts, std::string& error);

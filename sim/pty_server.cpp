@@ -39,15 +39,12 @@ class PtyServer::Loop {
         slave_(slave),
         wake_(wake),
         trace_(trace),
-        pace_(opts.pace),
-        // 10 bits a byte on the line: start, 8 data bits, stop.
-        byteTime_(opts.baud > 0 ? nanoseconds(10'000'000'000LL / opts.baud) : nanoseconds(0)),
+        options_(LineOf(opts)),
         board_(board),
         boardMutex_(boardMutex),
         disconnected_(disconnected),
         start_(Clock::now()),
-        rxLineEnd_(start_),
-        txLineEnd_(start_) {}
+        line_(options_, start_) {}
 
   ~Loop() {
     ClosePty();
@@ -57,13 +54,27 @@ class PtyServer::Loop {
   void Run();
 
  private:
+  // A reply on its way, for the trace: written when its first byte reaches the
+  // client, stamped with the time it started.
   struct Outgoing {
     std::vector<uint8_t> bytes;
-    Clock::time_point start;  // when the first bit leaves
-    size_t sent = 0;
+    Clock::time_point start;  // when the first bit leaves the board
+    size_t left;              // bytes not yet at the client
   };
 
-  [[nodiscard]] Clock::time_point NextDue() const;
+  static LineOptions LineOf(const ServerOptions& opts) {
+    LineOptions line;
+    line.pacing = opts.unpaced ? Pacing::None : opts.pace ? Pacing::Uart : Pacing::UartWholeReplies;
+    // 10 bits a byte on the line: start, 8 data bits, stop.
+    line.byteTime = opts.baud > 0 ? nanoseconds(10'000'000'000LL / opts.baud) : nanoseconds(0);
+    line.latency = opts.latency;
+    return line;
+  }
+  // Bytes leave one at a time on their own schedule, which a late wake-up spoils.
+  [[nodiscard]] bool ByteExact() const {
+    return options_.pacing == Pacing::Uart && !options_.latency;
+  }
+  [[nodiscard]] Clock::time_point NextDue() const { return *line_.NextArrival(); }
   void ReadInput();
   void SendDue();
   void Trace(Clock::time_point at, char dir, const uint8_t* data, size_t n,
@@ -72,12 +83,12 @@ class PtyServer::Loop {
 
   int master_, slave_, wake_;
   std::FILE* trace_;
-  bool pace_;
-  nanoseconds byteTime_;
+  LineOptions options_;
   Board& board_;
   std::mutex& boardMutex_;
   std::atomic<bool>& disconnected_;
-  Clock::time_point start_, rxLineEnd_, txLineEnd_;
+  Clock::time_point start_;
+  Line line_;
   std::deque<Outgoing> out_;
   static constexpr int kMinDrainPolls = 5, kMaxDrainPolls = 500;  // 10 ms to a second
   int drainPolls_ = 0;
@@ -100,12 +111,6 @@ void PtyServer::Loop::ClosePty() {
   master_ = slave_ = -1;
 }
 
-Clock::time_point PtyServer::Loop::NextDue() const {
-  const Outgoing& o = out_.front();
-  if (!pace_) return o.start;
-  return o.start + byteTime_ * static_cast<long>(o.sent + 1);
-}
-
 void PtyServer::Loop::ReadInput() {
   uint8_t buf[512];
   const ssize_t n = ::read(master_, buf, sizeof buf);
@@ -113,42 +118,46 @@ void PtyServer::Loop::ReadInput() {
   const auto now = Clock::now();
   std::lock_guard lock(boardMutex_);
   for (ssize_t i = 0; i < n; ++i) {
-    // A byte is received when its last bit is in: one byte time after it
-    // started, and never before the byte ahead of it on the line. Unpaced
-    // replies still wait for that: no board answers a frame it has not got.
-    rxLineEnd_ = std::max(now, rxLineEnd_) + byteTime_;
+    // A byte is received when the line says it is in (with a UART: one byte time
+    // after it started, and never before the byte ahead of it). Replies without
+    // pacing still wait for that: no board answers a frame it has not got.
+    const auto in = line_.Receive(1, now);
     const size_t framesBefore = board_.FrameCount();
-    auto replies = board_.Feed(&buf[i], 1, rxLineEnd_);
+    auto replies = board_.Feed(&buf[i], 1, in);
     if (board_.FrameCount() == framesBefore) continue;
     const std::string& frame = board_.LastFrame();
-    Trace(rxLineEnd_, '>', reinterpret_cast<const uint8_t*>(frame.data()), frame.size(),
+    Trace(in, '>', reinterpret_cast<const uint8_t*>(frame.data()), frame.size(),
           board_.Records().back().note);
     for (auto& r : replies) {
       // Replies leave in frame order, each after the one before it.
-      const auto start = std::max(rxLineEnd_ + std::chrono::milliseconds(r.delayMs), txLineEnd_);
-      txLineEnd_ = start + byteTime_ * static_cast<long>(pace_ ? r.bytes.size() : 0);
-      out_.push_back(Outgoing{std::move(r.bytes), start});
+      const auto start = line_.Send(r.bytes, in + std::chrono::milliseconds(r.delayMs));
+      const size_t size = r.bytes.size();
+      out_.push_back(Outgoing{std::move(r.bytes), start, size});
     }
   }
 }
 
 void PtyServer::Loop::SendDue() {
-  Outgoing& o = out_.front();
   const auto due = NextDue();
   std::this_thread::sleep_until(due - wakeLead_);
-  if (pace_) {
+  if (ByteExact()) {
     // Follow the lateness seen (an average over about eight wake-ups), so that
     // bytes leave on schedule on average; never more than half a byte early.
     const auto late = std::chrono::duration_cast<nanoseconds>(Clock::now() - due);
-    wakeLead_ = std::clamp(wakeLead_ + late / 8, nanoseconds(0), byteTime_ / 2);
+    wakeLead_ = std::clamp(wakeLead_ + late / 8, nanoseconds(0), options_.byteTime / 2);
   }
-  if (o.sent == 0) Trace(o.start, '<', o.bytes.data(), o.bytes.size());
-  const size_t count = pace_ ? 1 : o.bytes.size() - o.sent;
+  const std::vector<uint8_t> bytes = line_.Arrived(due);
+  for (size_t count = bytes.size(); count > 0 && !out_.empty();) {
+    Outgoing& o = out_.front();
+    if (o.left == o.bytes.size()) Trace(o.start, '<', o.bytes.data(), o.bytes.size());
+    const size_t taken = std::min(count, o.left);
+    o.left -= taken;
+    count -= taken;
+    if (o.left == 0) out_.pop_front();
+  }
   // A client that does not read lets the pty fill up; what does not fit is
   // dropped, as a real line would lose it.
-  if (master_ >= 0) (void)!::write(master_, o.bytes.data() + o.sent, count);
-  o.sent += count;
-  if (o.sent >= o.bytes.size()) out_.pop_front();
+  if (master_ >= 0) (void)!::write(master_, bytes.data(), bytes.size());
 }
 
 void PtyServer::Loop::Run() {
@@ -158,7 +167,7 @@ void PtyServer::Loop::Run() {
   bool hup = false;
   while (true) {
     int timeoutMs = -1;
-    if (out_.empty() && master_ >= 0) {
+    if (line_.Empty() && master_ >= 0) {
       bool gone = false;
       {
         std::lock_guard lock(boardMutex_);
@@ -181,7 +190,7 @@ void PtyServer::Loop::Run() {
 
     // Wait in poll until about a millisecond before the next byte is due,
     // then finish with sleep_until for an exact schedule.
-    if (!out_.empty()) {
+    if (!line_.Empty()) {
       const auto left = NextDue() - Clock::now();
       if (left <= std::chrono::milliseconds(2)) {
         SendDue();

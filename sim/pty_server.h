@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "sim/board.h"
+#include "sim/line.h"
 
 namespace sim {
 
@@ -16,7 +18,12 @@ struct ServerOptions {
   Options board;
   std::string linkPath;  // symbolic link made to the pty, "" for none
   int baud = 57600;      // line speed paced when `pace` is set; 10 bits a byte
-  bool pace = true;
+  bool pace = true;      // false: frames paced, each reply sent whole
+  // No UART in the path (a USB CDC board): frames are in as soon as written, replies
+  // leave whole, the baud rate is ignored. Overrides `pace`.
+  bool unpaced = false;
+  // A USB serial adapter's latency timer holds the replies on their way to the client.
+  std::optional<LatencyTimer> latency = std::nullopt;
   std::string traceFile;  // "" for no trace
 };
 

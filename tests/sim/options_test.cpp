@@ -147,3 +147,47 @@ TEST(SimOptions, ParseFlip) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(SimOptions, ParseLatency) {
+  struct Case {
+    std::string text;
+    int ms, jitterMs;   // expected timer
+    std::string error;  // or the refusal
+  };
+  const std::string form = "expected MS[:JITTER], whole milliseconds";
+  const std::vector<Case> cases = {
+      {"16", 16, 0, ""},
+      {"16:8", 16, 8, ""},
+      {"1:0", 1, 0, ""},
+      {"255:255", 255, 255, ""},
+      {"0", 0, 0, "MS is 1..255"},
+      {"-16", 0, 0, "MS is 1..255"},
+      {"256", 0, 0, "MS is 1..255"},
+      {"16:-1", 0, 0, "JITTER is 0..255"},
+      {"16:256", 0, 0, "JITTER is 0..255"},
+      {"", 0, 0, form},
+      {"16ms", 0, 0, form},
+      {"1.5", 0, 0, form},
+      {"16:", 0, 0, form},
+      {":8", 0, 0, form},
+      {"16:8:1", 0, 0, form},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const std::optional<LatencyTimer> timer = ParseLatency(c.text, error);
+    if (c.error.empty()) {
+      ASSERT_TRUE(timer.has_value()) << c.text << ": " << error;
+      EXPECT_EQ(timer->ms, c.ms) << c.text;
+      EXPECT_EQ(timer->jitterMs, c.jitterMs) << c.text;
+    } else {
+      EXPECT_FALSE(timer.has_value()) << c.text;
+      EXPECT_EQ(error, "bad latency '" + c.text + "': " + c.error);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sim

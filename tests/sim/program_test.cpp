@@ -103,6 +103,21 @@ TEST(SimProgram, FlipFaultShowsInReadsAndTrace) {
   fs::remove(trace);
 }
 
+// The line personalities from the command line, with a fault on top: the repeated
+// reply still comes.
+TEST(SimProgram, ServesUnpacedBehindALatencyTimer) {
+  const fs::path link =
+      fs::temp_directory_path() / ("rfreg_sim_line_" + std::to_string(::getpid()));
+  Program sim(
+      Sim({"--link", link.string(), "--unpaced", "--latency", "16:8", "--fault", "dup=20:T:1"}));
+  ASSERT_TRUE(sim.Started());
+  ASSERT_FALSE(sim.ReadLine(std::chrono::seconds(60)).value_or("").empty());
+  EXPECT_EQ(Exchange(link, "$T\r", 6), "$\x06\r$\x06\r");
+  EXPECT_EQ(Exchange(link, "$RC00\r", 6), "$0020\r");
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.Finish().code, 0);
+}
+
 TEST(SimProgram, RefusesBadOptions) {
   struct Case {
     std::vector<std::string> args;
@@ -116,6 +131,9 @@ TEST(SimProgram, RefusesBadOptions) {
       {{"--fault", "flip=08:1"},
        "rfreg-sim: bad fault 'flip=08:1': REG is 00..0F (not the windows 08, 09), PA00..PA0F or "
        "PB00..PB14"},
+      {{"--latency", "0"}, "rfreg-sim: bad latency '0': MS is 1..255"},
+      {{"--latency", "16:x"},
+       "rfreg-sim: bad latency '16:x': expected MS[:JITTER], whole milliseconds"},
   };
   for (const auto& c : cases) {
     const rfreg::testing::ProgramRun run = rfreg::testing::RunProgram(Sim(c.args));

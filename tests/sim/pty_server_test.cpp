@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace sim {
 namespace {
@@ -128,6 +129,65 @@ TEST_F(PtyServerTest, PacedRepliesArriveWhole) {
   EXPECT_EQ(port.Read(3), "$\x06\r");
   port.Write("$F8\r");
   EXPECT_EQ(port.Read(34), "$F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF\r");
+}
+
+// Long frames written at once: a board with a UART cannot answer the last before the
+// wire has carried them all; one without answers long before. Only the paced bound is
+// tight; the other has the whole wire time (over 300 ms) as its margin.
+TEST_F(PtyServerTest, UnpacedBoardAnswersSoonerThanTheWire) {
+  std::string frames;
+  for (int i = 0; i < 50; ++i)
+    frames += "$F" + std::to_string(1 + i % 4) + std::string(32, 'A') + "\r";
+  const auto wire = std::chrono::nanoseconds(173'611) * frames.size();
+  for (const bool unpaced : {false, true}) {
+    SCOPED_TRACE(unpaced ? "unpaced" : "paced");
+    ServerOptions opts;
+    opts.unpaced = unpaced;
+    PtyServer server(opts);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    Port port(server.SlavePath());
+    ASSERT_TRUE(port.Ok());
+    const auto written = std::chrono::steady_clock::now();
+    port.Write(frames);
+    std::string acks;
+    for (int i = 0; i < 50; ++i) acks += "$\x06\r";
+    EXPECT_EQ(port.Read(acks.size()), acks);
+    const auto took = std::chrono::steady_clock::now() - written;
+    if (unpaced) {
+      EXPECT_LT(took, wire);
+    } else {
+      EXPECT_GT(took, wire);
+    }
+  }
+}
+
+// Behind a 16 ms latency timer a reply reaches the client at a tick, never sooner. The
+// ticks count from the server's start, known to lie between `before` and `after`; each
+// frame is written just after the latest such tick, so that a reply not held would come
+// some 15 ms before the bound.
+TEST_F(PtyServerTest, LatencyTimerHoldsRepliesToItsTicks) {
+  using std::chrono::milliseconds;
+  const milliseconds tick(16);
+  ServerOptions opts;
+  opts.latency = LatencyTimer{16, 0, 1};
+  const auto before = std::chrono::steady_clock::now();
+  PtyServer server(opts);
+  ASSERT_TRUE(server.Start()) << server.Error();
+  const auto after = std::chrono::steady_clock::now();
+  Port port(server.SlavePath());
+  ASSERT_TRUE(port.Ok());
+  for (int i = 0; i < 5; ++i) {
+    const auto ticks = (std::chrono::steady_clock::now() - after) / tick + 1;
+    std::this_thread::sleep_until(after + tick * ticks + milliseconds(1));
+    const auto written = std::chrono::steady_clock::now();
+    port.Write("$T\r");
+    EXPECT_EQ(port.Read(3), "$\x06\r");
+    const auto read = std::chrono::steady_clock::now();
+    // No tick at or before `written` can carry the reply: the frame was not in yet.
+    const auto bound = before + tick * ((written - after) / tick + 1);
+    const std::chrono::microseconds us(1);
+    EXPECT_GE((read - written) / us, (bound - written) / us) << "us from frame to reply";
+  }
 }
 
 TEST_F(PtyServerTest, ClosesThePtyAfterNFrames) {
