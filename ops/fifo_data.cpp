@@ -14,6 +14,10 @@ namespace {
 // Sixty-four lines of two digits; a file far beyond that is no FIFO data file.
 constexpr InputFileKind kFifoFile{"FIFO data file", uint64_t{1} << 20};
 
+// The TX data goes to the board in four packets of 16 bytes.
+constexpr int kTxPackets = 4;
+constexpr int kPacketBytes = 16;
+
 }  // namespace
 
 bool Operations::LoadFifoFile(const std::string& path, std::string* error) {
@@ -60,9 +64,20 @@ void Operations::DoWriteTxFifo() {
   panel_.ClearLog();
   if (Guard()) {
     bool ok = true;
-    for (int p = 1; p <= 4 && ok; ++p) ok = protocol_.WriteFifoPacket(p);
+    int sent = 0;  // bytes the board took into its buffer
+    for (int p = 1; p <= kTxPackets && ok; ++p) {
+      ok = protocol_.WriteFifoPacket(p);
+      if (ok) sent += kPacketBytes;
+    }
     if (ok) ok = protocol_.WriteTxFifo();
-    if (!Note(ok)) {
+    if (!Note(ok) && protocol_.Interrupted()) {
+      // The board copies its buffer into the TX FIFO only on the last frame.
+      const std::string line = "Write TX FIFO interrupted: " + std::to_string(sent) + " of " +
+                               std::to_string(kTxPackets * kPacketBytes) +
+                               " bytes sent to the board, none written to the TX FIFO";
+      panel_.SetStatus(line);
+      panel_.AppendLog(line + "\r\n");
+    } else if (!ok) {
       panel_.SetStatus("Write TX FIFO Fail");
     } else {
       panel_.SetStatus("Write TX FIFO Completed");

@@ -26,6 +26,14 @@ int FrequencyRegister(const char* box) {
   return FieldByControl(box).reg.number;
 }
 
+// The steps of a run, in order, as an interrupted run counts them.
+constexpr std::array<const char*, 6> kSteps = {"Reset",
+                                               "Load All",
+                                               "Standby",
+                                               "IF filter, VCO current and RSSI calibration",
+                                               "VCO bank calibration",
+                                               "Calibration read-out"};
+
 // The VCO bank is calibrated at three points of the 470-510 MHz band.
 constexpr std::array<const char*, 3> kBandPoints = {"475.001", "490.001", "505.001"};
 constexpr double kBandLow = 470.001, kBandHigh = 510.001;
@@ -84,8 +92,11 @@ class InitRfRun {
   void Run() {
     if (!ResetAndLoad()) return;
     if (!CalibrateFilterVcoCurrentRssi()) return;
+    ++done_;
     if (!CalibrateVcoBank()) return;
+    ++done_;
     if (!ReadResults()) return;
+    ++done_;
     Report();
   }
 
@@ -97,13 +108,34 @@ class InitRfRun {
     host_.SetMainWindowEnabled(true);
   }
 
+  // A frame held back by an interrupt ends the run as the user asked, which is no
+  // failure of the step: the line says how far the run got, as Load All's does.
   bool Failed(const std::string& step) {
     EndRunning();
-    o_.Display_Status("Init RF: " + step + " failed");
-    panel_.SetStatus("Init RF Fail: " + step);
+    if (o_.protocol_.Interrupted()) {
+      const std::string line = InterruptedLine();
+      o_.Display_Status(line);
+      panel_.SetStatus(line);
+    } else {
+      o_.Display_Status("Init RF: " + step + " failed");
+      panel_.SetStatus("Init RF Fail: " + step);
+    }
     record_.outcome = CalOutcome::NoResult;
     o_.history_.Add(record_);
     return false;
+  }
+
+  // "Init RF interrupted: 1 of 6 steps finished, stopped in Load All (10 of 52
+  // registers written)".
+  std::string InterruptedLine() const {
+    std::string line = "Init RF interrupted: " + std::to_string(done_) + " of " +
+                       std::to_string(kSteps.size()) + " steps finished, stopped in " +
+                       kSteps[static_cast<size_t>(done_)];
+    if (std::string_view(kSteps[static_cast<size_t>(done_)]) == "Load All") {
+      line += " (" + std::to_string(o_.loadAll_.written) + " of " +
+              std::to_string(LoadAllOrder().size()) + " registers written)";
+    }
+    return line;
   }
 
   // After the calibration has begun, a failure puts the image back as a run that
@@ -138,15 +170,18 @@ class InitRfRun {
     host_.Pump();
     o_.DoOneFrame(CommandOf(CommandId::ResetChip));
     if (StepFailed()) return Failed("Reset");
+    ++done_;
     host_.SetProgress(10);
     host_.SetProgressStep("Load All");
     o_.DoLoadAll();
     if (StepFailed()) return Failed("Load All");
+    ++done_;
     // Load All put these back; the calibration and the read-outs change them again.
     putBack_.emplace(panel_, Operations::PutBackRegisters());
     host_.SetProgress(60);
     o_.DoOneFrame(CommandOf(CommandId::Standby));
     if (StepFailed()) return Failed("Standby");
+    ++done_;
     return true;
   }
 
@@ -291,6 +326,7 @@ class InitRfRun {
   const std::string savedFrequency_;
   const double f_;
   const int failuresBefore_;
+  int done_ = 0;  // steps of kSteps finished
   CalibrationRecord record_;
   std::optional<PutBack> putBack_;
   std::array<int32_t, 3> vb_{}, vbcf_{};

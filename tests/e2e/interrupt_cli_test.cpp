@@ -2,7 +2,10 @@
 // rfreg-cli stopped by Ctrl+C or SIGTERM during a board command on rfreg-sim: it ends
 // after the exchange in progress, says what was done and exits 128 + the signal; and
 // --each refuses one board named twice under two names before any frame is sent.
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "e2e_harness.h"
@@ -69,6 +72,58 @@ TEST(InterruptCli, LoadAllEndsAfterTheExchangeInProgress) {
               std::string::npos)
         << run.out;
     EXPECT_TRUE(run.err.ends_with("rfreg-cli: interrupted\n")) << run.err;
+  }
+}
+
+// init-rf and fifo-write stopped half-way say how far they got, as load-all does; the
+// chip got nothing after the exchange the signal came in.
+TEST(InterruptCli, InitRfAndFifoWriteSayHowFarTheyGot) {
+  struct Case {
+    std::string command;
+    bool dataFile;        // the command takes a FIFO data file
+    std::string fault;    // slows the exchanges the signal comes in
+    size_t framesBefore;  // after the scan, before the signal
+    std::function<std::string(const std::vector<std::string>&)> line;  // from the frames
+    std::string neverSent;
+  };
+  const std::vector<Case> cases = {
+      {"init-rf", false, "late=20:WC", 1 + 12,
+       [](const std::vector<std::string>& frames) {
+         return "Init RF interrupted: 1 of 6 steps finished, stopped in Load All (" +
+                std::to_string(RegisterWrites(frames)) + " of 52 registers written)";
+       },
+       "$WS02\r"},
+      {"fifo-write", true, "late=40:F", 2,
+       [](const std::vector<std::string>& frames) {
+         const auto packets = std::count_if(frames.begin(), frames.end(), [](const std::string& f) {
+           return f.starts_with("$F");
+         });
+         return "Write TX FIFO interrupted: " + std::to_string(16 * packets) +
+                " of 64 bytes sent to the board, none written to the TX FIFO";
+       },
+       "$WF\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    SimBoard board({"--fault", c.fault});
+    ASSERT_TRUE(board.Ready());
+    std::vector<std::string> args = {c.command, "--port", board.Link()};
+    if (c.dataFile) {
+      args.push_back(board.Dir() + "/tx.txt");
+      std::ofstream(args.back(), std::ios::binary) << "5A\r\n";
+    }
+    Program cli(CliStart(args));
+    ASSERT_TRUE(cli.Started());
+    ASSERT_TRUE(WaitForFrames(board, kScanFrames.size() + c.framesBefore));
+    cli.Signal(SIGINT);
+    const CliRun run = cli.Finish();
+    const std::vector<std::string> frames = board.Frames();
+    const std::string line = c.line(frames);
+    EXPECT_EQ(run.code, 130);
+    EXPECT_NE(run.out.find(line + "\r\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("status: " + line + "\n")) << run.out;
+    EXPECT_TRUE(run.err.ends_with("rfreg-cli: interrupted\n")) << run.err;
+    EXPECT_EQ(std::find(frames.begin(), frames.end(), c.neverSent), frames.end());
   }
 }
 

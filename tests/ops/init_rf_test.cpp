@@ -174,5 +174,46 @@ TEST_F(InitRfTest, AFailedStepIsNamedAndLeavesNoCalibrationArmed) {
   }
 }
 
+// An interrupt ends the run as the user asked, not as a failed step: the log and the
+// status say how far it got, and the image is put back as after a failure. One board
+// session a case: an interrupt ends the session's exchanges for good.
+struct InterruptCase {
+  const char* name;
+  size_t framesSent;  // before the first frame held back
+  std::string line;
+};
+
+class InitRfInterruptTest : public OpsTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InitRfInterruptTest, SaysHowFarTheRunGot) {
+  const InterruptCase& c = GetParam();
+  Connect();
+  const RegisterImage before = panel.image;
+  ops.protocol().SetStopRequest(
+      [this, n = c.framesSent] { return board->FrameCount() >= scanFrames + n; });
+  ops.InitRF();
+  EXPECT_EQ(Frames().size(), c.framesSent);
+  EXPECT_EQ(panel.Status(), c.line);
+  EXPECT_NE(panel.Log().find(c.line + "\r\n"), std::string::npos) << panel.Log();
+  EXPECT_EQ(panel.Log().find("failed"), std::string::npos) << panel.Log();
+  EXPECT_EQ(panel.image.MainReg, before.MainReg);
+  ASSERT_FALSE(ops.History().Records().empty());
+  EXPECT_EQ(ops.History().Records().back().outcome, CalOutcome::NoResult);
+}
+
+// The reset, Load All, the standby strobe, then the first calibration's write and read.
+const size_t kFirstCalibrationDone = 1 + kLoadAllStartupFrames.size() + 1 + 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InitRfInterruptTest,
+    ::testing::Values(
+        InterruptCase{"InLoadAll", 1 + 10,
+                      "Init RF interrupted: 1 of 6 steps finished, stopped in Load All (9 of 52 "
+                      "registers written)"},
+        InterruptCase{"InTheVcoBankCalibration", kFirstCalibrationDone + 1,
+                      "Init RF interrupted: 4 of 6 steps finished, stopped in VCO bank "
+                      "calibration"}),
+    [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace rfreg::testing
