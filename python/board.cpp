@@ -2,7 +2,6 @@
 #include "python/board.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <future>
 #include <stdexcept>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "export/board_json.h"
+#include "link/autoscan.h"
 #include "link/open_link.h"
 #include "link/ports.h"
 #include "link/serial_link.h"
@@ -155,7 +155,6 @@ class Board::Use {
 
 Board::Board(const std::string& port, const std::optional<std::string>& trace)
     : ops_(document_.panel(), host_) {
-  sem_init(&done_, 0, 0);
   ops_.protocol().SetStopRequest([this] { return stop_.load(); });
   if (trace) {
     trace_.open(*trace, std::ios::binary | std::ios::trunc);
@@ -199,8 +198,11 @@ Board::Board(const std::string& port, const std::optional<std::string>& trace)
 }
 
 Board::~Board() {
-  CloseLink();
-  sem_destroy(&done_);
+  // Python is letting go of the board: nothing can be raised any more.
+  try {
+    CloseLink();
+  } catch (...) {
+  }
 }
 
 void Board::Close() {
@@ -222,20 +224,24 @@ void Board::OnLinkThread(const std::function<void()>& job) {
 }
 
 void Board::OnLinkThread(const std::function<void()>& job, std::atomic<bool>& stop) {
-  thread_.Post([this, &job] {
-    job();
-    sem_post(&done_);
-  });
-  py::gil_scoped_release release;
-  while (sem_wait(&done_) != 0 && errno == EINTR) {
-    py::gil_scoped_acquire gil;
-    // Python's handler of the signal runs here: KeyboardInterrupt for Ctrl+C, on the
-    // main thread.
-    if (!pending_ && PyErr_CheckSignals() != 0) {
-      pending_ = std::make_unique<py::error_already_set>();
-      stop = true;
+  const std::shared_ptr<LinkThread::Call> call = thread_.Post(job);
+  {
+    py::gil_scoped_release release;
+    while (!call->Wait()) {
+      py::gil_scoped_acquire gil;
+      // Python's handler of the signal runs here: KeyboardInterrupt for Ctrl+C, on the
+      // main thread.
+      if (!pending_ && PyErr_CheckSignals() != 0) {
+        pending_ = std::make_unique<py::error_already_set>();
+        stop = true;
+        // A scan waiting for a network port asks its stop request again.
+        WakeWaitingScans();
+      }
     }
   }
+  // The script asked to stop: that is what it hears, whatever the job threw.
+  if (pending_) return;
+  call->Rethrow();
 }
 
 void Board::OnTrace(TraceDirection d, const Bytes& bytes) {
@@ -409,6 +415,11 @@ void Board::FifoWriteFile(const std::string& path) {
 std::vector<uint8_t> Board::FifoRead() {
   RunCommand(CommandOf(CommandId::ReadRxFifo), nullptr);
   return FifoReadJson(ops_)["fifo"].get<std::vector<uint8_t>>();
+}
+
+void Board::RaiseOnLinkThread(const std::string& what) {
+  Use use(*this);
+  Run([&what] { throw std::runtime_error(what); });
 }
 
 }  // namespace rfreg::python

@@ -24,10 +24,6 @@
 #include "python/link_thread.h"
 #include "sim/board.h"
 
-#ifndef _WIN32
-#include <semaphore.h>
-#endif
-
 namespace rfreg::python {
 
 // Message boxes of a program without a window: kept, so that an error can say what
@@ -71,6 +67,9 @@ class Board {
   void FifoWrite(const std::vector<uint8_t>& data);
   void FifoWriteFile(const std::string& path);
   std::vector<uint8_t> FifoRead();
+  // For the module's own tests: a command whose job throws std::runtime_error(`what`)
+  // on the link thread, as a fault inside any command would.
+  void RaiseOnLinkThread(const std::string& what);
 
   // The link test from `tx` to `rx`, as rfreg-cli link-test runs it: its --json result.
   // ValueError for settings that cannot carry the packets (before any frame);
@@ -84,9 +83,10 @@ class Board {
   // The settings a command reads become this board's, as --config gives them to the
   // CLI; nullptr gives the start-up settings.
   void TakeSettings(const Document* settings);
-  // Runs `job` on the link's thread and waits for it without the GIL. A signal ends
-  // the wait for its Python handler to run; when that raises (Ctrl+C), the command
-  // stops before its next frame and the exception is kept for the end.
+  // Runs `job` on the link's thread and waits for its completion without the GIL. A
+  // signal ends the wait for its Python handler to run; when that raises (Ctrl+C),
+  // the command stops before its next frame and the exception is kept for the end.
+  // What the job threw is thrown here, unless a Ctrl+C is kept.
   void OnLinkThread(const std::function<void()>& job);
   // The same, with `stop` set at a signal instead of the frames' stop request.
   void OnLinkThread(const std::function<void()>& job, std::atomic<bool>& stop);
@@ -118,7 +118,6 @@ class Board {
   // A Ctrl+C (or another signal's exception) seen during a wait, raised at its end.
   std::unique_ptr<pybind11::error_already_set> pending_;
   std::atomic<bool> stop_{false};
-  sem_t done_;
   // Last: it ends first, before the operations its jobs use.
   LinkThread thread_;
 };

@@ -190,6 +190,9 @@ Use it as a context manager (with rfreg.Board(port) as b: ...) or call close().)
       .def(
           "fifo_read", [](Board& self) { return PyBytes(self.FifoRead()); },
           "Reads the 64 bytes of the RX FIFO.")
+      .def("_raise_on_link_thread", &Board::RaiseOnLinkThread, py::arg("what"),
+           "For the module's own tests: a command that throws a C++ exception (RuntimeError\n"
+           "`what`) on the board's link thread.")
       .def("__repr__", [](const Board& self) {
         return self.Closed() ? std::string("<rfreg.Board closed>")
                              : "<rfreg.Board " + self.Port() + ">";

@@ -2,6 +2,8 @@
 #include "python/link_thread.h"
 
 #include <QThread>
+#include <cerrno>
+#include <tuple>
 
 #ifndef _WIN32
 #include <pthread.h>
@@ -9,6 +11,33 @@
 #endif
 
 namespace rfreg::python {
+
+LinkThread::Call::Call() {
+  sem_init(&done_, 0, 0);
+}
+
+LinkThread::Call::~Call() {
+  sem_destroy(&done_);
+}
+
+bool LinkThread::Call::Wait() {
+  // A signal ends sem_wait with EINTR whatever its handler's flags say, so that the
+  // waiting thread can run Python's handler.
+  while (sem_wait(&done_) != 0) {
+    if (errno == EINTR) return false;
+  }
+  return true;
+}
+
+void LinkThread::Call::Rethrow() const {
+  if (error_) std::rethrow_exception(error_);
+}
+
+void LinkThread::Call::Finish(std::exception_ptr error) {
+  error_ = std::move(error);
+  // Posting publishes error_ to the thread that waits.
+  sem_post(&done_);
+}
 
 LinkThread::LinkThread() {
   thread_.reset(QThread::create([this] { Serve(); }));
@@ -24,12 +53,14 @@ LinkThread::~LinkThread() {
   thread_->wait();
 }
 
-void LinkThread::Post(std::function<void()> job) {
+std::shared_ptr<LinkThread::Call> LinkThread::Post(std::function<void()> job) {
+  auto call = std::make_shared<Call>();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(std::move(job));
+    jobs_.emplace_back(std::move(job), call);
   }
   posted_.notify_one();
+  return call;
 }
 
 void LinkThread::Serve() {
@@ -42,14 +73,21 @@ void LinkThread::Serve() {
 #endif
   for (;;) {
     std::function<void()> job;
+    std::shared_ptr<Call> call;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       posted_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
+      std::tie(job, call) = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    job();
+    std::exception_ptr error;
+    try {
+      job();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    call->Finish(std::move(error));
   }
 }
 

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A Board while it waits: other threads run, a second caller is told that the board
-# is busy, and Ctrl+C ends a command after the exchange in progress. The board here
-# is the test itself on a pty, so that every step waits on a frame, not on a clock.
+# is busy, each caller gets its own result or exception, and Ctrl+C ends a command
+# after the exchange in progress. The board here is the test itself on a pty, so that every step waits on
+# a frame, not on a clock.
 import os
 import select
 import signal
@@ -38,10 +39,13 @@ class PtyBoard:
         self.last = data
         return data
 
-    def ack(self):
-        """Acknowledges the last frame, no sooner than a board on the wire could."""
+    def reply(self, data):
+        """Answers the last frame, no sooner than a board on the wire could."""
         time.sleep(len(self.last) * BYTE_TIME_S)
-        os.write(self.master, ACK)
+        os.write(self.master, data)
+
+    def ack(self):
+        self.reply(ACK)
 
     def answer(self, count):
         frames = []
@@ -60,13 +64,19 @@ class PtyBoard:
         os.close(self.slave)
 
 
-@pytest.fixture
-def pty_board():
-    board = PtyBoard()
-    scan = threading.Thread(target=board.answer, args=(2,))  # test frame and device number
+def greeted(board):
+    """A Board on `board`, which answers the scan's test frame and device number."""
+    scan = threading.Thread(target=board.answer, args=(2,))
     scan.start()
     b = rfreg.Board(board.path)
     scan.join()
+    return b
+
+
+@pytest.fixture
+def pty_board():
+    board = PtyBoard()
+    b = greeted(board)
     yield board, b
     b.close()
     board.close()
@@ -115,3 +125,49 @@ def test_ctrl_c_ends_load_all_after_the_exchange_in_progress(pty_board):
     answer.start()
     b.reset()
     answer.join()
+
+
+def test_two_threads_calling_at_once_each_get_their_own_result():
+    first, second = PtyBoard(), PtyBoard()
+    boards = [greeted(first), greeted(second)]
+    values = {}
+
+    def read(name, b):
+        values[name] = b.read("00")["value"]
+
+    threads = [threading.Thread(target=read, args=(name, b)) for name, b in zip("ab", boards)]
+    for thread in threads:
+        thread.start()
+    # Both reads are out before either is answered, and the later one is answered first.
+    assert first.frame() == second.frame() == b"$RC00\r"
+    second.reply(b"$0022\r")
+    first.reply(b"$0011\r")
+    for thread in threads:
+        thread.join(FRAME_GUARD_S)
+    assert values == {"a": 0x11, "b": 0x22}
+    for b in boards:
+        b.close()
+    first.close()
+    second.close()
+
+
+def test_an_exception_on_the_link_thread_is_raised_to_the_caller():
+    with rfreg.Board("sim") as b:
+        # Raised on the main thread and on another one; the interpreter and the
+        # board's thread live on, and the next command runs.
+        with pytest.raises(RuntimeError, match="^on the main thread$"):
+            b._raise_on_link_thread("on the main thread")
+        raised = []
+
+        def other():
+            try:
+                b._raise_on_link_thread("on another thread")
+            except RuntimeError as e:
+                raised.append(str(e))
+
+        thread = threading.Thread(target=other)
+        thread.start()
+        thread.join(FRAME_GUARD_S)
+        assert raised == ["on another thread"]
+        b.reset()
+        assert b.status_text == "Reset Radio Completed"
