@@ -134,13 +134,16 @@ MsgResult ScriptHost::MessageBox(const std::string& text, const std::string& tit
 // Marks the board in use for one call; a second thread that calls meanwhile is told.
 class Board::Use {
  public:
-  explicit Use(Board& board) : board_(board) {
+  // Whether the call is one a closed board still answers.
+  enum class Closed { Refused, Allowed };
+
+  explicit Use(Board& board, Closed closed = Closed::Refused) : board_(board) {
     if (board_.inUse_.exchange(true)) {
       throw std::runtime_error(
           "this rfreg.Board is busy with a command of another thread: a Board serves one "
           "thread at a time");
     }
-    if (!board_.open_) {
+    if (closed == Closed::Refused && !board_.open_) {
       board_.inUse_ = false;
       throw py::value_error("this rfreg.Board is closed");
     }
@@ -188,8 +191,8 @@ Board::Board(const std::string& port, const std::optional<std::string>& trace)
     BoardFailure f;
     f.command = "scan";
     f.reason = Joined(reasons);
-    f.status = Status();
-    f.log = Log();
+    f.status = StatusText();
+    f.log = LogText();
     f.message = "no board answered on " + name + ": " + f.reason;
     RaiseBoardError(f);
   }
@@ -206,9 +209,25 @@ Board::~Board() {
 }
 
 void Board::Close() {
+  const Use use(*this, Use::Closed::Allowed);
   if (!open_) return;
   open_ = false;
   CloseLink();
+}
+
+std::string Board::Log() {
+  const Use use(*this, Use::Closed::Allowed);
+  return LogText();
+}
+
+std::string Board::Status() {
+  const Use use(*this, Use::Closed::Allowed);
+  return StatusText();
+}
+
+std::string Board::Connection() {
+  const Use use(*this, Use::Closed::Allowed);
+  return ops_.ConnectionText();
 }
 
 void Board::CloseLink() {
@@ -282,8 +301,8 @@ void Board::Check(const std::string& command, const nlohmann::ordered_json& summ
 void Board::RaiseFailure(const std::string& command, const nlohmann::ordered_json& summary) {
   BoardFailure f;
   f.command = command;
-  f.status = Status();
-  f.log = Log();
+  f.status = StatusText();
+  f.log = LogText();
   f.summary = summary;
   const auto failed = std::find_if(exchanges_.begin(), exchanges_.end(), [](const Exchange& e) {
     return !e.frame.empty() && Failed(e.kind);
@@ -313,8 +332,8 @@ nlohmann::ordered_json Board::LoadAll(const Document& settings) {
   nlohmann::ordered_json summary = {
       {"port", port_},
       {"ok", ops_.LastResult() == OpResult::Ok},
-      {"status", Status()},
-      {"log", Log()},
+      {"status", StatusText()},
+      {"log", LogText()},
       {"written", outcome.written},
       {"failed", outcome.failed},
       {"first_failed", outcome.firstFailed.empty() ? nlohmann::ordered_json()
@@ -481,8 +500,8 @@ nlohmann::ordered_json Board::LinkTest(Board& tx, Board& rx, const LinkTestOptio
 
   BoardFailure f;
   f.command = "link-test";
-  f.status = tx.Status();
-  f.log = tx.Log();
+  f.status = tx.StatusText();
+  f.log = tx.LogText();
   f.summary = json;
   f.reason = result.failure;
   std::string frameText;

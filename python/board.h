@@ -44,13 +44,15 @@ class Board {
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 
+  // Closes the port; RuntimeError while another thread's command runs.
   void Close();
   bool Closed() const { return !open_; }
-  bool Busy() const { return inUse_; }
   std::string Port() const { return port_; }
-  std::string Log() const { return document_.panel().Log(); }
-  std::string Status() const { return document_.panel().Status(); }
-  std::string Connection() const { return ops_.ConnectionText(); }
+  // What the last command left; RuntimeError while another thread's command runs (its
+  // link thread writes them meanwhile). Readable after Close.
+  std::string Log();
+  std::string Status();
+  std::string Connection();
 
   // Each returns what rfreg-cli --json gives for the command, or raises.
   nlohmann::ordered_json LoadAll(const Document& settings);
@@ -97,6 +99,9 @@ class Board {
   void Run(Fn&& operation);
   // rfreg.BoardError (with `summary`) when the operation failed.
   void Check(const std::string& command, const nlohmann::ordered_json& summary = nullptr);
+  // Log and status for this board's own use, on the thread that holds the board.
+  std::string LogText() const { return document_.panel().Log(); }
+  std::string StatusText() const { return document_.panel().Status(); }
   [[noreturn]] void RaiseFailure(const std::string& command, const nlohmann::ordered_json& summary);
   void OnTrace(TraceDirection direction, const Bytes& bytes);
 
@@ -107,7 +112,7 @@ class Board {
   const Document startUp_;
   ScriptHost host_;
   Operations ops_;
-  bool open_ = false;
+  std::atomic<bool> open_{false};
   std::atomic<bool> inUse_{false};
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   // The exchanges of the operation running, for the frame an error names.

@@ -59,20 +59,18 @@ The commands are rfreg-cli's, with its results as dicts (the keys of its --json
 output). A command that the board refuses or does not answer raises
 rfreg.BoardError, naming the command, the frame that failed and why. While a command
 waits for the board, other Python threads run; a Board serves one thread at a time
-and raises RuntimeError when a second thread calls it meanwhile. Ctrl+C ends a
+and raises RuntimeError when a second thread calls it meanwhile, also to read log,
+status_text or connection or to close it (with blocks too). Ctrl+C ends a
 command after the exchange in progress and raises KeyboardInterrupt.
 
 Use it as a context manager (with rfreg.Board(port) as b: ...) or call close().)")
       .def(py::init<const std::string&, const std::optional<std::string>&>(), py::arg("port"),
            py::arg("trace") = py::none())
-      .def(
-          "close",
-          [](Board& self) {
-            if (self.Busy()) throw std::runtime_error("this rfreg.Board is busy with a command");
-            self.Close();
-          },
-          "Closes the port; the board takes no more commands.")
+      .def("close", &Board::Close,
+           "Closes the port; the board takes no more commands. RuntimeError while a\n"
+           "command of another thread runs.")
       .def("__enter__", [](py::object self) { return self; })
+      // As close(): a board busy with another thread's command is not closed under it.
       .def("__exit__",
            [](Board& self, const py::args&) {
              self.Close();
@@ -81,10 +79,10 @@ Use it as a context manager (with rfreg.Board(port) as b: ...) or call close().)
       .def_property_readonly("port", &Board::Port, "The port the board answered on.")
       .def_property_readonly("closed", &Board::Closed)
       .def_property_readonly(
-          "log", [](const Board& self) { return FromLatin1(self.Log()); },
+          "log", [](Board& self) { return FromLatin1(self.Log()); },
           "The log of the last command, as the window's log box shows it (CR LF line ends).")
       .def_property_readonly(
-          "status_text", [](const Board& self) { return FromLatin1(self.Status()); },
+          "status_text", [](Board& self) { return FromLatin1(self.Status()); },
           "The status line after the last command (\"Reset Radio Completed\").")
       .def_property_readonly("connection", &Board::Connection,
                              "\"Board: PORT\", or \"Board lost: PORT\" once the port went away.")

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A Board while it waits: other threads run, a second caller is told that the board
-# is busy, each caller gets its own result or exception, and Ctrl+C ends a command
-# after the exchange in progress. The board here is the test itself on a pty, so that every step waits on
+# is busy (also when it only reads the log or leaves a with block), each caller gets
+# its own result or exception, and Ctrl+C ends a command after the exchange in
+# progress. The board here is the test itself on a pty, so that every step waits on
 # a frame, not on a clock.
 import os
 import select
@@ -125,6 +126,39 @@ def test_ctrl_c_ends_load_all_after_the_exchange_in_progress(pty_board):
     answer.start()
     b.reset()
     answer.join()
+
+
+def test_a_busy_board_refuses_other_threads_reads_and_closing(pty_board):
+    board, b = pty_board
+    outcome = []
+    worker = threading.Thread(target=lambda: outcome.append(b.reset()))
+    worker.start()
+    assert board.frame() == b"$S0\r"
+    # The link thread writes the log, the status and the connection meanwhile; and a
+    # with block that ends here must not close the port under the command.
+    calls = {
+        "log": lambda: b.log,
+        "status_text": lambda: b.status_text,
+        "connection": lambda: b.connection,
+        "close": b.close,
+        "__exit__": lambda: b.__exit__(None, None, None),
+    }
+    for name, call in calls.items():
+        with pytest.raises(RuntimeError, match="one thread at a time"):
+            call()
+    board.ack()
+    worker.join(FRAME_GUARD_S)
+    assert outcome == [None] and not b.closed
+    assert (b.log, b.status_text) == (" > Reset RF...\r\n ... Ok\r\n", "Reset Radio Completed")
+    assert b.connection == f"Board: {board.path}"
+    # Free again: the port was left open, and __exit__ closes it as close() does.
+    answer = threading.Thread(target=board.answer, args=(1,))
+    answer.start()
+    b.tfr()
+    answer.join()
+    assert b.__exit__(None, None, None) is False
+    assert b.closed and board.waiting() == b""
+    assert b.status_text == "Tx FIFO Reset Pointer Completed"
 
 
 def test_two_threads_calling_at_once_each_get_their_own_result():
