@@ -12,8 +12,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const std::vector<std::string> kKeys = {
-    "port",    "kind",           "driver",      "vendor", "product", "permission",
-    "latency_timer_ms", "low_latency", "rtt_ms", "wire_ms", "advice",  "ok"};
+    "port",       "kind",    "driver",     "vendor",  "product",
+    "permission", "latency_timer_ms", "latency_timer_was_ms", "low_latency", "rtt_ms",
+    "wire_ms",    "latency_ms", "line", "advice",  "ok"};
 
 std::vector<std::string> Keys(const Json& object) {
   std::vector<std::string> keys;
@@ -35,7 +36,8 @@ TEST(Doctor, ReportsAPtyWithABoardAsJson) {
   EXPECT_EQ(Keys(report), kKeys);
   EXPECT_EQ(report["port"], board.Link());
   EXPECT_EQ(report["kind"], "pty");
-  for (const char* none : {"driver", "vendor", "product", "latency_timer_ms", "low_latency"}) {
+  for (const char* none :
+       {"driver", "vendor", "product", "latency_timer_ms", "latency_timer_was_ms", "low_latency"}) {
     EXPECT_TRUE(report[none].is_null()) << none;
   }
   EXPECT_EQ(report["permission"], "ok");
@@ -43,6 +45,9 @@ TEST(Doctor, ReportsAPtyWithABoardAsJson) {
   // The simulator paces its reply at 57600 baud: half the wire time at least.
   EXPECT_GT(report["rtt_ms"].get<double>(), kWireMs / 2);
   EXPECT_EQ(report["wire_ms"].get<double>(), kWireMs);
+  EXPECT_EQ(report["line"], "57600 baud");
+  // The first byte of the ack comes after the frame and itself: 4 bytes of wire.
+  EXPECT_GE(report["latency_ms"].get<double>(), 0.694);
   EXPECT_EQ(report["advice"], Json::array());
   EXPECT_EQ(report["ok"], true);
   EXPECT_EQ(board.Frames(), kTwentyTests);

@@ -49,8 +49,12 @@ TEST_F(PortCheckTest, ChecksTheBoardsPortOnItsOpenLink) {
                            "  low latency: not supported by the driver\n"
                            "  round trip: ";
   EXPECT_EQ(text.substr(0, head.size()), head) << text;
-  EXPECT_NE(text.find(" ms, median of 20 $T exchanges (wire time 1.04 ms)\n  ok"),
+  EXPECT_NE(text.find(" ms, median of 20 $T exchanges (wire time 1.04 ms)\n"
+                      "  line: 57600 baud (no reply sooner than the wire allows)\n"
+                      "  reply latency: "),
             std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with(" ms to the first byte, the shortest of the $T exchanges\n  ok\n"))
       << text;
   // The board is still there for the next command.
   Click("Cmd_Strobe_3");
