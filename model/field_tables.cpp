@@ -412,10 +412,11 @@ std::vector<RegisterDesc> MainRegisters() {
                   Chk("ADCM - ADC measurement enable", 0, "Check_Mode")},
        .guarded = {},
        .startupEvent = "Combo_Mode_4",
-       // Bit 15 is not reported.
+       // Bit 15 is not reported. The calibration enables clear themselves once their
+       // calibration is done, whatever was written.
        .status = {{"ADCM", {0, 0}, 1},
-                  {"FBC", {1, 1}, 1},
-                  {"VBC", {2, 2}, 1},
+                  {"FBC", {1, 1}, 1, kChipDriven},
+                  {"VBC", {2, 2}, 1, kChipDriven},
                   {"TRER", {3, 3}, 1, kChipDriven},
                   {"TRSR", {4, 4}, 1},
                   {"PLLE", {5, 5}, 1},
@@ -424,8 +425,8 @@ std::vector<RegisterDesc> MainRegisters() {
                   {"FMT", {8, 8}, 1},
                   {"CRCF", {9, 9}, 1},
                   {"FECF", {10, 10}, 1},
-                  {"VCC", {11, 11}, 1},
-                  {"RSSC", {12, 12}, 1},
+                  {"VCC", {11, 11}, 1, kChipDriven},
+                  {"RSSC", {12, 12}, 1, kChipDriven},
                   {"CCER", {13, 13}, 1},
                   {"WWSE", {14, 14}, 1}}},
       // Not a register: the row that opens the ID code and FIFO data tab.

@@ -32,6 +32,8 @@ TEST(ReadBackCompare, FieldsReadBackWhereTheDecodeShowsThemAtTheirOwnBits) {
       {"0F", "FMT", true},     {"0F", "DFCD", false},    // bit 15 is not reported
       {"0F", "CCE", false},                              // its bit reads back as FECF
       {"0F", "TRER", false},                             // TX or RX under way in FIFO mode
+      {"0F", "FBC", false},    {"0F", "VBC", false},     // calibration enables clear
+      {"0F", "VCC", false},    {"0F", "RSSC", false},    // themselves when done
       {"0F", "TRSR", true},    {"0F", "FMS", true},      // beside it, the settings
       {"0E", "MFB", false},                              // FB is the result, not the setting
       {"PA0A", "VCOC", false}, {"01", "CRCINV", false},  // no read-back decode at all

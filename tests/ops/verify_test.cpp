@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/settings_edit.h"
+#include "model/text.h"
 #include "ops_fixture.h"
 
 namespace rfreg::testing {
@@ -121,6 +122,25 @@ TEST_F(VerifyTest, TheFifoModeStatusOf0FIsNoDifference) {
     ASSERT_EQ(read->replies.size(), 1u);
     EXPECT_EQ(std::string(read->replies[0].bytes.begin(), read->replies[0].bytes.end()), c.read);
   }
+}
+
+// The calibration enables of 0F start their calibration when written and clear
+// themselves when it is done: a chip that took them is no difference.
+TEST_F(VerifyTest, CalibrationEnablesThatClearedThemselvesAreNoDifference) {
+  Connect();
+  for (const char* box : {"Check_Mode_1", "Check_Mode_2", "Check_Mode_11", "Check_Mode_12"})
+    panel.SetChecked(Id(box), true);
+  ops.LoadAll();
+  const int32_t mode = RegisterCell(panel.image, *FindRegisterById("0F"));
+  EXPECT_EQ(mode & 0x1806, 0x1806);
+  const std::vector<std::string> frames = Frames();
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), "$WC0F" + *HexValueText(mode, 4) + "\r"), 1);
+  ops.Verify();
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Read All: 25 read, 0 failed",
+                                                  "Verify: no register differs from the image"}));
+  EXPECT_EQ(ops.LastResult(), OpResult::Ok);
+  // The chip ran the calibrations and cleared the enables.
+  EXPECT_EQ(board->Main(0x0F) & 0x1806, 0);
 }
 
 TEST_F(VerifyTest, AnEditAfterLoadAllDiffersInEveryFieldTheWriteTold) {
