@@ -57,6 +57,9 @@ void ChipState::Read(const RegisterDesc& r, uint16_t word) {
     const int64_t bits = Extract(f.runs, [&](const BitRun&) { return int64_t{word}; });
     Insert(f.runs, bits, [&](const BitRun&) -> int64_t& { return value; });
   }
+  // So do the bits of no field: the chip holds what the read shows there.
+  const int64_t shown = FieldlessBitsReadBack(r);
+  value = (value & ~shown) | (word & shown);
   *row = Known(ChipKnowledge::AllFields, value);
 }
 
@@ -72,6 +75,24 @@ void ChipState::ForgetGroup(Group group) {
 
 void ChipState::ForgetAll() {
   rows_.fill({});
+}
+
+int64_t FieldlessBits(const RegisterDesc& r) {
+  int64_t owned = 0;
+  for (const FieldDesc& f : r.fields) {
+    for (const BitRun& run : f.runs) {
+      if (run.Own()) owned |= RunMask(run);
+    }
+  }
+  return 0xFFFF & ~owned;
+}
+
+int64_t FieldlessBitsReadBack(const RegisterDesc& r) {
+  int64_t status = 0;
+  for (const StatusField& s : r.status) {
+    if (s.bits.Own()) status |= RunMask(s.bits);
+  }
+  return FieldlessBits(r) & ~status;
 }
 
 std::vector<FieldDifference> ChipDifferences(const RegisterDesc& r, int64_t image,

@@ -41,7 +41,8 @@ class ChipState {
   // A byte-string page's bytes the board acknowledged.
   void WroteBytes(const RegisterDesc& r, std::span<const uint8_t> bytes);
   // A word read back from the row. A byte-string page keeps what it was sent: its
-  // word read shows only part of it.
+  // word read shows only part of it. Over a write, the fields and fieldless bits the
+  // read shows replace the written ones.
   void Read(const RegisterDesc& r, uint16_t word);
   // The row may hold anything now.
   void Forget(const RegisterDesc& r);
@@ -55,6 +56,13 @@ class ChipState {
   static constexpr size_t kRows = 64;  // slots: main 0.., Page A 20.., Page B 40..
   std::array<ChipRow, kRows> rows_{};
 };
+
+// The bits of row `r`'s 16-bit word that no field of the row has. The image keeps what
+// is stored there and writes carry them, so they are part of what the chip holds too.
+int64_t FieldlessBits(const RegisterDesc& r);
+// Those of them that a read shows as the chip holds them: all but the bits where the
+// chip reports status.
+int64_t FieldlessBitsReadBack(const RegisterDesc& r);
 
 // The differing fields of row `r` between the image cell `image` and what the chip
 // holds; empty when the chip's value is unknown or tells no field.

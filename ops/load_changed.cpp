@@ -13,6 +13,12 @@ bool StepChanged(std::span<const PlannedWrite> step, const ChipState& chip) {
   if (own.kind != WriteKind::Word) return true;
   // A read tells only the fields that read back; the others may hold anything.
   if (row.knowledge == ChipKnowledge::ReadBack && !ReadTellsEveryField(*own.reg)) return true;
+  // The bits of no field go with the word all the same: the chip holds the step's word
+  // only when they match too, and a read with status there does not tell them.
+  const int64_t fieldless = FieldlessBits(*own.reg);
+  if (row.knowledge == ChipKnowledge::ReadBack && FieldlessBitsReadBack(*own.reg) != fieldless)
+    return true;
+  if (((row.value ^ own.value) & fieldless) != 0) return true;
   return !ChipDifferences(*own.reg, own.value, row).empty();
 }
 

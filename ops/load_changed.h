@@ -12,9 +12,9 @@
 namespace rfreg {
 
 // True when the step's row is unknown on the chip, known only from a read that does
-// not tell all its fields, or the chip's value differs from the step's in a field it
-// tells (a byte-string page: in any byte). The ID code is
-// not kept in the chip state and always goes.
+// not tell all its fields and the bits of no field, or the chip's value differs from the
+// step's in a field it tells or a bit of no field (a byte-string page: in any byte). The
+// ID code is not kept in the chip state and always goes.
 bool StepChanged(std::span<const PlannedWrite> step, const ChipState& chip);
 
 // The whole steps of `plan` (a page's select with its write) that StepChanged keeps,

@@ -79,6 +79,32 @@ TEST_F(LoadChangedTest, AfterLoadAllAReadKeepsWhatTheWriteToldAndShowsWhatDiffer
   EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"00", "07", "0F", "ID"}));
 }
 
+// PB05's bits 15:12 belong to none of its fields (they carry PA0F's MRCT[9:6]), yet
+// the image keeps them and Load All writes them: a row whose own fields all match
+// still goes when such bits differ.
+TEST_F(LoadChangedTest, BitsOfNoFieldGoToo) {
+  const RegisterDesc& pb05 = *FindRegisterById("PB05");
+  Connect();
+  panel.StoreRegister(pb05, 0x33EE);
+  ops.LoadAll();
+  panel.StoreRegister(pb05, 0x03EE);
+  EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"07", "PB05", "ID"}));
+  ops.LoadChanged();
+  EXPECT_EQ(board->PageB(5), 0x03EE);
+}
+
+// A read over a write shows what the chip holds in the bits of no field (PB0D's 15:10
+// read back), which the write only claimed.
+TEST_F(LoadChangedTest, AReadShowsTheBitsOfNoField) {
+  const RegisterDesc& pb0d = *FindRegisterById("PB0D");
+  Connect({.flips = {{sim::BitFlip::PageB, 0x0D, 10}}});
+  ops.LoadAll();
+  ASSERT_EQ(board->PageB(0x0D), (RegisterCell(panel.image, pb0d) ^ 0x0400) & 0xFFFF);
+  EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"07", "ID"}));
+  ops.ReadRow(Group::PageB, 0x0D);
+  EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"07", "PB0D", "ID"}));
+}
+
 TEST_F(LoadChangedTest, AFailedWriteGoesAgain) {
   Connect({.faults = {{sim::Fault::Nak, "WC", 2}}});
   ops.LoadAll();
