@@ -99,8 +99,8 @@ void BoardProtocol::EndOperation() {
   quietCheckDue_ = false;
   const SteadyTime quietUntil =
       std::max(link_->Now() + kQuietCheck,
-               lastSentAt_ + std::chrono::duration_cast<SteadyTime::duration>(
-                                 timing_.QuietUntilAfterWrite(lastSent_.size())));
+               lastReplyAt_ + std::chrono::duration_cast<SteadyTime::duration>(
+                                  timing_.QuietAfterLastReply()));
   if (link_->WaitForBytes(1, quietUntil, pump_) == 0) return;
   Stray(link_->ReadAll(), lastSent_);
 }
@@ -174,7 +174,6 @@ bool BoardProtocol::ExchangeFrame(std::string_view runningText, Expect form,
   }
   TraceFrame(TraceDirection::Sent, TxFrame);
   const Bytes previous = std::exchange(lastSent_, TxFrame);
-  lastSentAt_ = sentAt;
   CmdStartTick = link_->Now();
   const SteadyTime deadline = CmdStartTick + timeout;
   // The first byte's time tells whether it can answer this frame at all, and what the
@@ -191,7 +190,8 @@ bool BoardProtocol::ExchangeFrame(std::string_view runningText, Expect form,
     }
   }
   if (Getdata(form.Length(), deadline) && HasForm(RxFrame, form)) {
-    timing_.Observe(TxFrame.size(), firstAt.value_or(link_->Now()) - sentAt);
+    lastReplyAt_ = link_->Now();
+    timing_.Observe(TxFrame.size(), firstAt.value_or(lastReplyAt_) - sentAt);
     quietCheckDue_ = true;
     return true;
   }

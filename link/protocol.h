@@ -177,9 +177,10 @@ class BoardProtocol {
   std::optional<std::chrono::milliseconds> unsettled_;
   int drainGiveUps_ = 0;
   std::string trouble_;
-  // The last frame written, which unexpected bytes are said to follow, and when.
+  // The last frame written, which unexpected bytes are said to follow.
   Bytes lastSent_;
-  SteadyTime lastSentAt_{};
+  // When the last reply that was taken had come in.
+  SteadyTime lastReplyAt_{};
   ReplyTiming timing_;
   // Whether the operation wrote a frame and its last exchange left the line settled.
   bool quietCheckDue_ = false;

@@ -38,9 +38,8 @@ ReplyTiming::Duration ReplyTiming::EarlyWindow(size_t frameBytes) const {
   return std::min(WireTime(frameBytes), *shortest_ / 4);
 }
 
-ReplyTiming::Duration ReplyTiming::QuietUntilAfterWrite(size_t frameBytes) const {
-  const Duration floor = fasterThanWire_ ? Duration::zero() : WireFloor(frameBytes);
-  return floor + 2 * LongestDelay() + kQuietMargin;
+ReplyTiming::Duration ReplyTiming::QuietAfterLastReply() const {
+  return std::max<Duration>(kQuietFloor, 2 * LongestDelay() + kQuietMargin);
 }
 
 }  // namespace rfreg

@@ -27,13 +27,15 @@
 // - Delay beyond the wire. For each reply of an operation, the time its first byte
 //   came later than the wire allowed (on a line that proved faster than the wire,
 //   the whole latency). The longest of the operation is kept.
-// - Quiet check. When an operation ends, the line must stay quiet until the last
-//   frame's reply could have come twice the longest delay late, and 2 ms more; at
-//   least 3 ms after the last reply. A board that repeated one reply shifts every
-//   later reply by one, and in a steady shift the delay each exchange sees is about
-//   half the true one (each reply is taken one exchange late), so twice the longest
-//   delay is when the last real reply is due. On a pty the check stays at 3 ms;
-//   behind a 16 ms adapter it grows to about 35 ms, and to 50 ms with 8 ms of jitter.
+// - Quiet check. When an operation ends, the line must stay quiet after the last
+//   reply for twice the operation's longest delay and 2 ms more, at least 3 ms. A
+//   board that repeated one reply shifts every later reply by one: each exchange
+//   takes the reply of the frame before, and the last frame's own reply is still to
+//   come. Each exchange then sees about half the true delay (the rest went by while
+//   it waited for the reply it took), so the last real reply is due about one seen
+//   delay after the last exchange; twice that leaves room for a line whose delay
+//   varies. On a pty the check stays at 3 ms; behind a 16 ms adapter it is about
+//   35 ms, and 50 ms with 8 ms of jitter.
 // What timing still cannot tell apart:
 // - A repeated reply that comes after the next frame's early window, when the next
 //   frame then gets no reply of its own (silent): the copy is taken as its answer and
@@ -81,9 +83,8 @@ class ReplyTiming {
   // Bytes sooner than this after the write of a frame of `frameBytes` are stray.
   // Zero before the line has shown anything.
   [[nodiscard]] Duration EarlyWindow(size_t frameBytes) const;
-  // How long after the write of the operation's last frame (of `frameBytes`) the
-  // line must have stayed quiet.
-  [[nodiscard]] Duration QuietUntilAfterWrite(size_t frameBytes) const;
+  // How long after the operation's last reply the line must stay quiet.
+  [[nodiscard]] Duration QuietAfterLastReply() const;
 
   [[nodiscard]] std::optional<Duration> Shortest() const { return shortest_; }
   [[nodiscard]] bool FasterThanWire() const { return fasterThanWire_; }

@@ -416,16 +416,15 @@ TEST_F(ProtocolTest, ALineFasterThanTheWireIsNeverRefusedForIt) {
 }
 
 // Behind an adapter that holds replies 16 ms, the end of an operation listens until
-// a reply shifted by one would have come: twice the delay after the last frame.
+// a reply shifted by one would have come: twice the delay after the last reply.
 TEST_F(ProtocolTest, TheEndCheckGrowsWithTheLinesDelay) {
   link.script = {Reply("$\x06\r", 16), Reply("$\x06\r", 16)};
   proto.BeginOperation();
   ASSERT_TRUE(proto.WriteCtrlReg(0x01, 0x1234));
-  const SteadyTime lastWrite = link.Now();
   ASSERT_TRUE(proto.ResetRadio());
+  const SteadyTime lastReply = link.Now();
   proto.EndOperation();
-  EXPECT_EQ(link.waits.back().deadline,
-            lastWrite + ReplyTiming::WireFloor(4) + 2 * 16ms + ReplyTiming::kQuietMargin);
+  EXPECT_EQ(link.waits.back().deadline, lastReply + 2 * 16ms + ReplyTiming::kQuietMargin);
   EXPECT_EQ(proto.LineTrouble(), "");
 }
 

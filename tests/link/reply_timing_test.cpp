@@ -23,7 +23,7 @@ nanoseconds Wire(size_t bytes) {
 TEST(ReplyTiming, NothingIsRefusedBeforeTheLineHasAnswered) {
   ReplyTiming timing;
   EXPECT_EQ(timing.EarlyWindow(kWrite), nanoseconds::zero());
-  EXPECT_EQ(timing.QuietUntilAfterWrite(kTest), Wire(kTest + 1) + milliseconds(2));
+  EXPECT_EQ(timing.QuietAfterLastReply(), milliseconds(3));
 }
 
 TEST(ReplyTiming, FollowsWhatEachKindOfLineShowed) {
@@ -32,7 +32,7 @@ TEST(ReplyTiming, FollowsWhatEachKindOfLineShowed) {
     std::vector<std::pair<size_t, nanoseconds>> replies;  // frame length, first byte's latency
     bool fasterThanWire;
     nanoseconds windowShort, windowLong;  // for kWrite and kLongest
-    nanoseconds quietAfterWrite;          // of a kWrite frame
+    nanoseconds quiet;                    // after the last reply
   };
   const nanoseconds paced = Wire(kTest + 1) + microseconds(40);
   const std::vector<Case> cases = {
@@ -41,14 +41,14 @@ TEST(ReplyTiming, FollowsWhatEachKindOfLineShowed) {
       {"a UART at 57600 baud",
        {{kTest, paced}, {kLongest, Wire(kLongest + 1) + microseconds(40)}},
        false, std::min(Wire(kWrite), paced / 4), paced / 4,
-       Wire(kWrite + 1) + microseconds(80) + milliseconds(2)},
+       milliseconds(3)},
       // Whatever the frame's length, 150 us to 2 ms.
       {"a USB CDC board", {{kTest, microseconds(150)}, {kLongest, milliseconds(2)}}, true,
-       nanoseconds(microseconds(150)) / 4, nanoseconds(microseconds(150)) / 4, milliseconds(4) + milliseconds(2)},
+       nanoseconds(microseconds(150)) / 4, nanoseconds(microseconds(150)) / 4, milliseconds(6)},
       // A 16 ms latency timer: the first reply at its tick, the next one sooner.
       {"a 16 ms adapter", {{kTest, milliseconds(16)}, {kWrite, milliseconds(5)}}, false,
        nanoseconds(milliseconds(5)) / 4, nanoseconds(milliseconds(5)) / 4,
-       Wire(kWrite + 1) + 2 * (milliseconds(16) - Wire(kTest + 1)) + milliseconds(2)},
+       2 * (milliseconds(16) - Wire(kTest + 1)) + milliseconds(2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -57,7 +57,7 @@ TEST(ReplyTiming, FollowsWhatEachKindOfLineShowed) {
     EXPECT_EQ(timing.FasterThanWire(), c.fasterThanWire);
     EXPECT_EQ(timing.EarlyWindow(kWrite), c.windowShort);
     EXPECT_EQ(timing.EarlyWindow(kLongest), c.windowLong);
-    EXPECT_EQ(timing.QuietUntilAfterWrite(kWrite), c.quietAfterWrite);
+    EXPECT_EQ(timing.QuietAfterLastReply(), c.quiet);
   }
 }
 
