@@ -84,6 +84,7 @@ nlohmann::ordered_json LinkTestJson(const LinkTestResult& r) {
   return {{"sent", r.sent},
           {"received", r.received},
           {"crc_errors", r.crcErrors},
+          {"damaged", r.damaged},
           {"missed", r.missed},
           {"per", OrNull(per ? std::optional(per->value) : std::nullopt)},
           {"per_low", OrNull(per ? std::optional(per->low) : std::nullopt)},

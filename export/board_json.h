@@ -34,9 +34,10 @@ nlohmann::ordered_json IdReadJson(Operations& ops);
 // An RX FIFO read that succeeded: {"fifo":[192,193,...]}, its 64 bytes.
 nlohmann::ordered_json FifoReadJson(Operations& ops);
 
-// A link test: {"sent", "received", "crc_errors", "missed", "per", "per_low", "per_high",
-// "bit_errors", "ber", "rssi_mean", "rssi_min", "rssi_max", "packets": [{"index",
-// "result" ("ok", "crc", "missed"), "bit_errors", "rssi", "ms"}, ...]}; a value with
+// A link test: {"sent", "received", "crc_errors", "damaged", "missed", "per", "per_low",
+// "per_high", "bit_errors", "ber", "rssi_mean", "rssi_min", "rssi_max", "packets":
+// [{"index", "result" ("ok", "crc", "damaged", "missed"), "bit_errors", "rssi", "ms"},
+// ...]}; a value with
 // nothing to measure it on (no packet sent, none received) is null.
 nlohmann::ordered_json LinkTestJson(const LinkTestResult& result);
 

@@ -99,6 +99,8 @@ std::string PacketResultText(PacketResult result) {
       return "ok";
     case PacketResult::Crc:
       return "crc";
+    case PacketResult::Damaged:
+      return "damaged";
     case PacketResult::Missed:
       break;
   }
@@ -112,11 +114,14 @@ std::optional<Proportion> WilsonInterval(int errors, int trials) {
   const double z2 = kZ95 * kZ95;
   const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
   const double half = kZ95 / (1 + z2 / n) * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
-  return Proportion{p, std::max(0.0, centre - half), std::min(1.0, centre + half)};
+  // With no error (or no success) the bound is 0 (1) exactly; rounding leaves a 1e-18.
+  const double low = errors <= 0 ? 0.0 : std::max(0.0, centre - half);
+  const double high = errors >= trials ? 1.0 : std::min(1.0, centre + half);
+  return Proportion{p, low, high};
 }
 
 std::optional<Proportion> LinkTestResult::Per() const {
-  return WilsonInterval(crcErrors + missed, sent);
+  return WilsonInterval(crcErrors + damaged + missed, sent);
 }
 
 std::optional<double> LinkTestResult::Ber() const {
@@ -231,7 +236,7 @@ std::vector<std::string> LinkTestSummary(const LinkTestResult& r) {
   std::vector<std::string> lines;
   lines.push_back("Link test: " + DecimalText(r.sent) + " sent, " + DecimalText(r.received) +
                   " received, " + DecimalText(r.crcErrors) + " with CRC errors, " +
-                  DecimalText(r.missed) + " missed");
+                  DecimalText(r.damaged) + " damaged, " + DecimalText(r.missed) + " missed");
   const auto fixed = [](double v) { return NumberText(v, std::chars_format::fixed, 4); };
   if (const auto per = r.Per()) {
     lines.push_back("PER " + fixed(per->value) + " (95% interval " + fixed(per->low) + " to " +
@@ -397,7 +402,12 @@ void Operations::DoLinkTest(Operations& rx, const LinkTestOptions& options,
     if (!done) break;
 
     row.ms = std::chrono::duration<double, std::milli>(protocol_.Link()->Now() - start).count();
-    row.result = !received ? PacketResult::Missed : crc ? PacketResult::Crc : PacketResult::Ok;
+    // The payload read back is what counts: a packet with a wrong bit is no success
+    // because the CRC flag did not say so.
+    row.result = !received           ? PacketResult::Missed
+                 : crc               ? PacketResult::Crc
+                 : row.bitErrors > 0 ? PacketResult::Damaged
+                                     : PacketResult::Ok;
     ++result.sent;
     if (received) {
       ++result.received;
@@ -409,6 +419,7 @@ void Operations::DoLinkTest(Operations& rx, const LinkTestOptions& options,
       ++result.missed;
     }
     if (row.result == PacketResult::Crc) ++result.crcErrors;
+    if (row.result == PacketResult::Damaged) ++result.damaged;
     result.packets.push_back(row);
     progress.Packet(result.packets.back(), result, total);
   }

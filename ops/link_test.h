@@ -16,9 +16,11 @@
 
 namespace rfreg {
 
-enum class PacketResult { Ok, Crc, Missed };
+// Damaged: received with payload bits that differ from what was sent while the CRC flag
+// was clear (CRC off, or a receiver that does not report it).
+enum class PacketResult { Ok, Crc, Damaged, Missed };
 
-// "ok", "crc", "missed".
+// "ok", "crc", "damaged", "missed".
 std::string PacketResultText(PacketResult result);
 
 struct PacketRow {
@@ -29,7 +31,7 @@ struct PacketRow {
   double ms = 0;            // the packet's time, first frame to last
 };
 
-// A proportion with its 95% Wilson score interval.
+// A proportion with its 95% Wilson score interval; a bound at 0 or 1 is exactly that.
 struct Proportion {
   double value = 0;
   double low = 0;
@@ -40,8 +42,9 @@ std::optional<Proportion> WilsonInterval(int errors, int trials);
 
 struct LinkTestResult {
   int sent = 0;
-  int received = 0;  // CRC errors included
+  int received = 0;  // CRC errors and damaged packets included
   int crcErrors = 0;
+  int damaged = 0;
   int missed = 0;
   int64_t bitErrors = 0;
   int64_t bitsReceived = 0;  // payload bits of the packets received
@@ -50,7 +53,8 @@ struct LinkTestResult {
   std::string failure;  // why a board ended the test early; "" when none did
   std::string refusal;  // why the test did not start; nothing was sent
 
-  // Packets not received intact: CRC errors and misses, over the packets sent.
+  // Packets not received intact: CRC errors, damaged packets and misses, over the
+  // packets sent.
   [[nodiscard]] std::optional<Proportion> Per() const;
   // Bit errors over the payload bits received; nothing before a packet was received.
   [[nodiscard]] std::optional<double> Ber() const;

@@ -243,8 +243,9 @@ packet carries the bytes 0, 1, 2, ...; `payload` (bytes, up to 64) sends those
 instead, `random` (a seed) new random bytes every packet.
 
 Returns rfreg.LinkTestResult, the keys of `rfreg-cli link-test --json`: sent,
-received, crc_errors, missed, per, per_low, per_high, bit_errors, ber, rssi_mean,
-rssi_min, rssi_max and packets (index, result, bit_errors, rssi, ms for each).
+received, crc_errors, damaged, missed, per, per_low, per_high, bit_errors, ber,
+rssi_mean, rssi_min, rssi_max and packets (index, result, bit_errors, rssi, ms for
+each).
 rfreg.BoardError, that result so far attached as `summary`, when a board fails;
 Ctrl+C stops the test after the packet in progress with KeyboardInterrupt.)");
 }

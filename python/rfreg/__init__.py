@@ -108,9 +108,11 @@ class StatusReading(dict):
 
 class LinkTestResult(dict):
     """What a link test counted, with the keys of rfreg-cli link-test --json: sent,
-    received, crc_errors, missed, per, per_low, per_high, bit_errors, ber, rssi_mean,
-    rssi_min, rssi_max, and packets, one dict a packet (index, result, bit_errors,
-    rssi, ms). The figures that need a packet (per, ber, rssi_*) are None without one."""
+    received, crc_errors, damaged, missed, per, per_low, per_high, bit_errors, ber,
+    rssi_mean, rssi_min, rssi_max, and packets, one dict a packet (index, result,
+    bit_errors, rssi, ms). damaged counts packets received with bit errors while the CRC
+    flag was clear (result "damaged"). The figures that need a packet (per, ber, rssi_*)
+    are None without one."""
 
     def _repr_html_(self):
         counts = {k: v for k, v in self.items() if k != "packets"}

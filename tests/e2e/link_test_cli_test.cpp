@@ -67,9 +67,9 @@ TEST(LinkTestCli, TheJsonHasTheKeysAndTheTextTheSummary) {
   const auto j = nlohmann::ordered_json::parse(json.out);
   std::vector<std::string> keys;
   for (const auto& [key, value] : j.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"sent", "received", "crc_errors", "missed", "per",
-                                            "per_low", "per_high", "bit_errors", "ber", "rssi_mean",
-                                            "rssi_min", "rssi_max", "packets"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"sent", "received", "crc_errors", "damaged", "missed",
+                                            "per", "per_low", "per_high", "bit_errors", "ber",
+                                            "rssi_mean", "rssi_min", "rssi_max", "packets"}));
   std::vector<std::string> rowKeys;
   for (const auto& [key, value] : j["packets"][0].items()) rowKeys.push_back(key);
   EXPECT_EQ(rowKeys, (std::vector<std::string>{"index", "result", "bit_errors", "rssi", "ms"}));
@@ -82,7 +82,7 @@ TEST(LinkTestCli, TheJsonHasTheKeysAndTheTextTheSummary) {
       LinkTest(tx, rx, {"--config", RFREG_LINK_FIXTURE, "--packets", "2", "--csv", csv});
   ASSERT_EQ(text.code, 0) << text.err;
   EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
-            "Link test: 2 sent, 2 received, 0 with CRC errors, 0 missed");
+            "Link test: 2 sent, 2 received, 0 with CRC errors, 0 damaged, 0 missed");
   const std::string rows = ReadText(csv);
   EXPECT_EQ(rows.substr(0, rows.find("\r\n") + 2), "index,result,bit_errors,rssi,ms\r\n");
   EXPECT_EQ(rows.substr(rows.find("\r\n") + 2, 10), "1,ok,0,90,");
@@ -123,6 +123,39 @@ TEST(LinkTestCli, BitErrorsOnTheAirGiveCrcErrorsAndTheirRate) {
   EXPECT_EQ(j["missed"], 0);
   EXPECT_GT(j["crc_errors"].get<int>(), 50);
   EXPECT_NEAR(j["ber"].get<double>(), 0.002, 0.0004);
+}
+
+// With CRC off the receiver flags nothing: the packets whose payload came back with a
+// wrong bit are damaged, and the PER counts them. Without an error the interval's low
+// end is 0 itself.
+TEST(LinkTestCli, BitErrorsWithoutACrcFlagAreDamagedPackets) {
+  const std::string air = AirName();
+  SimBoard tx(OnAir(air));
+  SimBoard rx(OnAir(air, {"--air-ber", "0.002", "--air-seed", "5"}));
+  ASSERT_TRUE(tx.Ready() && rx.Ready());
+  const std::string noCrc = EditedFixture(rx.Dir(), {"PA0E.CRCS=0"});
+  const CliRun run = LinkTest(tx, rx, {"--config", noCrc, "--packets", "100", "--json"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto j = nlohmann::json::parse(run.out);
+  EXPECT_EQ(j["crc_errors"], 0);
+  EXPECT_EQ(j["missed"], 0);
+  int damaged = 0;
+  for (const auto& p : j["packets"]) {
+    EXPECT_EQ(p["result"], p["bit_errors"].get<int>() > 0 ? "damaged" : "ok") << p;
+    damaged += p["result"] == "damaged" ? 1 : 0;
+  }
+  EXPECT_GT(damaged, 20);
+  EXPECT_EQ(j["damaged"], damaged);
+  EXPECT_EQ(j["per"], damaged / 100.0);
+  EXPECT_GT(j["per_low"].get<double>(), 0);
+
+  SimBoard clean(OnAir(air));
+  ASSERT_TRUE(clean.Ready());
+  const CliRun intact = LinkTest(tx, clean, {"--config", noCrc, "--packets", "3", "--json"});
+  ASSERT_EQ(intact.code, 0) << intact.err;
+  const auto k = nlohmann::json::parse(intact.out);
+  EXPECT_EQ(k["damaged"], 0);
+  EXPECT_EQ(k["per_low"].dump(), "0.0");
 }
 
 TEST(LinkTestCli, ATransmitterThatHangsUpEndsTheTestWithPartialCountsAndExit1) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,7 +148,7 @@ TEST_F(LinkTestTest, TwoPacketsFollowThePlanFrameForFrame) {
   EXPECT_EQ(rx.board->StrobeState(), 2);  // back in Standby with the packet
   EXPECT_EQ(tx.ops.panel().Status(), "Link test Completed");
   EXPECT_EQ(tx.ops.panel().Log(),
-            "Link test: 2 sent, 2 received, 0 with CRC errors, 0 missed\r\n"
+            "Link test: 2 sent, 2 received, 0 with CRC errors, 0 damaged, 0 missed\r\n"
             "PER 0.0000 (95% interval 0.0000 to 0.6576)\r\n"
             "BER 0 (0 bit errors in 1024 bits)\r\n"
             "RSSI mean 90.0, min 90, max 90\r\n");
@@ -235,6 +236,43 @@ TEST_F(LinkTestTest, BitErrorsShowAsCrcErrorsAndABitErrorRateNearTheOneSet) {
     if (p.bitErrors > 0) {
       EXPECT_EQ(p.result, PacketResult::Crc) << p.index;
     }
+  }
+}
+
+// CRC off: the receiver flags nothing, and the payload read back is all that tells a
+// wrong bit. Such packets are damaged, not good, and count in the PER.
+TEST_F(LinkTestTest, BitErrorsWithoutACrcFlagAreDamagedPackets) {
+  Connect({.ber = 0.002, .seed = 3});
+  for (Station* s : {&tx, &rx}) s->Edit("PA0E.CRCS=0");
+  const LinkTestResult r = Run(100);
+  ASSERT_TRUE(r.Complete()) << r.failure;
+  EXPECT_EQ(r.crcErrors, 0);
+  int damaged = 0;
+  for (const PacketRow& p : r.packets) {
+    EXPECT_EQ(p.result, p.bitErrors > 0 ? PacketResult::Damaged : PacketResult::Ok) << p.index;
+    damaged += p.result == PacketResult::Damaged ? 1 : 0;
+  }
+  EXPECT_GT(damaged, 20);
+  EXPECT_EQ(r.damaged, damaged);
+  EXPECT_EQ(r.received, 100);
+  ASSERT_TRUE(r.Per());
+  EXPECT_EQ(r.Per()->value, damaged / 100.0);
+  // The last packet's bit errors are those of what the receiving chip holds.
+  int last = 0;
+  for (size_t i = 0; i < 64; ++i) {
+    last += std::popcount(static_cast<unsigned>(rx.board->RxFifo()[i] ^ i));
+  }
+  EXPECT_EQ(r.packets.back().bitErrors, last);
+  EXPECT_EQ(LinkTestCsv(r).find(",crc,"), std::string::npos);
+}
+
+// No error (or no success) puts the bound at 0 (1) itself, not a rounding away from it.
+TEST(WilsonIntervalTest, TheBoundsOfNoneAndAllAreExact) {
+  for (const int n : {1, 2, 3, 7, 10, 100, 1000, 2000, 12345}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(WilsonInterval(0, n)->low, 0.0);
+    EXPECT_EQ(WilsonInterval(n, n)->high, 1.0);
+    EXPECT_GT(WilsonInterval(1, n)->low, 0.0);
   }
 }
 

@@ -16,7 +16,7 @@ import rfreg
 from conftest import cli
 
 FIXTURE = os.path.join(os.path.dirname(__file__), "..", "e2e", "fifo_crc.cfg")
-KEYS = ["sent", "received", "crc_errors", "missed", "per", "per_low", "per_high",
+KEYS = ["sent", "received", "crc_errors", "damaged", "missed", "per", "per_low", "per_high",
         "bit_errors", "ber", "rssi_mean", "rssi_min", "rssi_max", "packets"]
 
 _airs = itertools.count()
