@@ -34,7 +34,7 @@ ReplyTiming::Duration ReplyTiming::LongestDelay() const {
 }
 
 ReplyTiming::Duration ReplyTiming::EarlyWindow(size_t frameBytes) const {
-  if (!shortest_) return Duration::zero();
+  if (!shortest_ || fasterThanWire_) return Duration::zero();
   return std::min(WireTime(frameBytes), *shortest_ / 4);
 }
 

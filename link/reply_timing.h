@@ -20,10 +20,11 @@
 // - Early window. Bytes that come sooner after a frame's write than a quarter of the
 //   shortest latency, and never later than the frame's own wire time, cannot be its
 //   reply: they are stray. The quarter leaves room for a line's jitter (a USB CDC
-//   board polled every 1 ms answers in 1 to 2 ms). A line faster than the wire so
-//   gets (almost) no early refusals, a paced line refuses bytes during the first
-//   fifth of a millisecond, and a line that never answered sooner than 16 ms refuses
-//   bytes that come during the frame's wire time.
+//   board polled every 1 ms answers in 1 to 2 ms). A line that once answered sooner
+//   than the wire gets no early refusals at all: its latency is all scheduling and
+//   USB polling, and varies tenfold (20 us to 0.3 ms on a pty under load). A paced
+//   line refuses bytes during the first fifth of a millisecond, and a line that never
+//   answered sooner than 16 ms refuses bytes that come during the frame's wire time.
 // - Delay beyond the wire. For each reply of an operation, the time its first byte
 //   came later than the wire allowed (on a line that proved faster than the wire,
 //   the whole latency). The longest of the operation is kept.
@@ -40,8 +41,11 @@
 // - A repeated reply that comes after the next frame's early window, when the next
 //   frame then gets no reply of its own (silent): the copy is taken as its answer and
 //   the line is in step again. This looks exactly like an honest exchange.
-// - A repeat that comes later than the quiet check allows, on a line whose delays
-//   vary by more than a factor of two within one operation.
+// - A repeat of an operation's last reply that comes after its quiet check: on a
+//   pty a repeat 20 ms late; behind an adapter whose ticks jitter (16 ms, 8 ms of
+//   jitter: replies 8 to 24 ms after their frame) a repeat held to a later tick now and
+//   then. The reading it repeats was right, and the next operation finds the bytes
+//   before its first frame.
 // - A stray reply that comes after the early window: on a paced line 0.2 ms after
 //   the write, on a line faster than the wire a few tens of microseconds. It is
 //   taken for the answer, and the shift it makes is found later: by the bytes waiting

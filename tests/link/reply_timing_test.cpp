@@ -44,7 +44,7 @@ TEST(ReplyTiming, FollowsWhatEachKindOfLineShowed) {
        milliseconds(3)},
       // Whatever the frame's length, 150 us to 2 ms.
       {"a USB CDC board", {{kTest, microseconds(150)}, {kLongest, milliseconds(2)}}, true,
-       nanoseconds(microseconds(150)) / 4, nanoseconds(microseconds(150)) / 4, milliseconds(6)},
+       nanoseconds::zero(), nanoseconds::zero(), milliseconds(6)},
       // A 16 ms latency timer: the first reply at its tick, the next one sooner.
       {"a 16 ms adapter", {{kTest, milliseconds(16)}, {kWrite, milliseconds(5)}}, false,
        nanoseconds(milliseconds(5)) / 4, nanoseconds(milliseconds(5)) / 4,
