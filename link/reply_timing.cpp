@@ -16,6 +16,7 @@ ReplyTiming::Duration ReplyTiming::WireFloor(size_t frameBytes) {
 void ReplyTiming::Forget() {
   shortest_.reset();
   fasterThanWire_ = false;
+  pacedReplies_ = 0;
   BeginOperation();
 }
 
@@ -25,6 +26,7 @@ void ReplyTiming::Observe(size_t frameBytes, Duration latency) {
   // Sooner than the frame's own wire time: no UART carried it. (A link that hands on
   // each reply whole, the byte's time short, is still a UART line.)
   if (latency < WireTime(frameBytes)) fasterThanWire_ = true;
+  if (latency >= WireFloor(frameBytes)) ++pacedReplies_;
   longestLatency_ = std::max(longestLatency_, latency);
   longestDelay_ = std::max(longestDelay_, latency - WireFloor(frameBytes));
 }
@@ -34,7 +36,7 @@ ReplyTiming::Duration ReplyTiming::LongestDelay() const {
 }
 
 ReplyTiming::Duration ReplyTiming::EarlyWindow(size_t frameBytes) const {
-  if (!shortest_ || fasterThanWire_) return Duration::zero();
+  if (fasterThanWire_ || pacedReplies_ < kRepliesBeforeWindow) return Duration::zero();
   return std::min(WireTime(frameBytes), *shortest_ / 4);
 }
 

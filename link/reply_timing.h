@@ -17,13 +17,15 @@
 // - Shortest latency. The first exchange after opening cannot be answered by any
 //   earlier frame, so its reply's first byte gives the line's latency without doubt;
 //   every later reply that was taken lowers it further when it is faster.
-// - Early window. Bytes that come sooner after a frame's write than a quarter of the
-//   shortest latency, and never later than the frame's own wire time, cannot be its
-//   reply: they are stray. The quarter leaves room for a line's jitter (a USB CDC
-//   board polled every 1 ms answers in 1 to 2 ms). A line that once answered sooner
-//   than the wire gets no early refusals at all: its latency is all scheduling and
-//   USB polling, and varies tenfold (20 us to 0.3 ms on a pty under load). A paced
-//   line refuses bytes during the first fifth of a millisecond, and a line that never
+// - Early window. Once eight replies have come no sooner than a UART allows, bytes
+//   that come sooner after a frame's write than a quarter of the shortest latency,
+//   and never later than the frame's own wire time, cannot be its reply: they are
+//   stray. The quarter leaves room for a line's jitter (a USB CDC board polled every
+//   1 ms answers in 1 to 2 ms). A line that once answered sooner than the wire gets no
+//   early refusals at all: its latency is all scheduling and USB polling, and varies
+//   tenfold (20 us to 0.6 ms on a pty, the first exchange after opening the slowest),
+//   which is also why one reply, or a few, cannot open the window. A paced line then
+//   refuses bytes during the first fifth of a millisecond, and a line that never
 //   answered sooner than 16 ms refuses bytes that come during the frame's wire time.
 // - Delay beyond the wire. For each reply of an operation, the time its first byte
 //   came later than the wire allowed (on a line that proved faster than the wire,
@@ -67,6 +69,8 @@ class ReplyTiming {
  public:
   using Duration = std::chrono::nanoseconds;
 
+  // Replies no sooner than a UART allows before the early window opens.
+  static constexpr int kRepliesBeforeWindow = 8;
   // Least time the end of an operation listens after the last reply.
   static constexpr std::chrono::milliseconds kQuietFloor{3};
   // Added to twice the longest delay for the end of the quiet check.
@@ -85,7 +89,7 @@ class ReplyTiming {
   void Observe(size_t frameBytes, Duration latency);
 
   // Bytes sooner than this after the write of a frame of `frameBytes` are stray.
-  // Zero before the line has shown anything.
+  // Zero until the line has shown it is paced.
   [[nodiscard]] Duration EarlyWindow(size_t frameBytes) const;
   // How long after the operation's last reply the line must stay quiet.
   [[nodiscard]] Duration QuietAfterLastReply() const;
@@ -104,6 +108,7 @@ class ReplyTiming {
  private:
   std::optional<Duration> shortest_;
   bool fasterThanWire_ = false;
+  int pacedReplies_ = 0;
   Duration longestDelay_ = Duration::zero();    // beyond the wire floor
   Duration longestLatency_ = Duration::zero();  // the whole time to the first byte
 };

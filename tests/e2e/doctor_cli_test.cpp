@@ -53,6 +53,29 @@ TEST(Doctor, ReportsAPtyWithABoardAsJson) {
   EXPECT_EQ(board.Frames(), kTwentyTests);
 }
 
+// A board with no UART in the path answers a $T sooner than its bytes take at
+// 57600 baud; a paced one never does.
+TEST(Doctor, TellsABoardFasterThanTheWireFromA57600BaudLine) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string line, text;
+  };
+  const std::vector<Case> cases = {
+      {{"--unpaced"}, "faster than the wire",
+       "  line: answers faster than the wire (no UART in the path)\n"},
+      {{}, "57600 baud", "  line: 57600 baud (no reply sooner than the wire allows)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SimBoard board(c.options);
+    ASSERT_TRUE(board.Ready());
+    const CliRun json = RunCli({"doctor", "--json", "--port", board.Link()});
+    EXPECT_EQ(Json::parse(json.out)["line"], c.line) << json.out;
+    const CliRun text = RunCli({"doctor", "--port", board.Link()});
+    EXPECT_NE(text.out.find(c.text + "  reply latency: "), std::string::npos) << text.out;
+  }
+}
+
 TEST(Doctor, ASilentBoardIsReportedWithExitCodeOne) {
   SimBoard board({"--fault", "silent:T"});
   ASSERT_TRUE(board.Ready());

@@ -344,6 +344,11 @@ TEST_F(ProtocolTest, BytesThatAnswerNoCommandFailTheOperation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     proto.SetLink(&link);
+    // Replies no sooner than a 57600 baud line carries them: the line is paced.
+    for (int i = 0; i < ReplyTiming::kRepliesBeforeWindow; ++i) {
+      link.script = {Reply("$\x06\r")};
+      ASSERT_TRUE(proto.ResetRadio());
+    }
     link.written.clear();
     proto.BeginOperation();
     link.script = {Reply("$\x06\r")};

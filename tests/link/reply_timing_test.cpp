@@ -20,10 +20,26 @@ nanoseconds Wire(size_t bytes) {
   return ReplyTiming::WireTime(bytes);
 }
 
-TEST(ReplyTiming, NothingIsRefusedBeforeTheLineHasAnswered) {
+// A line's first replies say little: the first exchange after opening a port is its
+// slowest, and a board without a UART may well take longer than a short frame's wire.
+TEST(ReplyTiming, NothingIsRefusedEarlyBeforeEightPacedReplies) {
   ReplyTiming timing;
   EXPECT_EQ(timing.EarlyWindow(kWrite), nanoseconds::zero());
   EXPECT_EQ(timing.QuietAfterLastReply(), milliseconds(3));
+  for (int i = 1; i < ReplyTiming::kRepliesBeforeWindow; ++i) {
+    timing.Observe(kTest, microseconds(800));
+    EXPECT_EQ(timing.EarlyWindow(kWrite), nanoseconds::zero()) << i;
+  }
+  timing.Observe(kTest, microseconds(800));
+  EXPECT_EQ(timing.EarlyWindow(kWrite), microseconds(200));
+}
+
+// `first`, then `then` until the early window could open.
+std::vector<std::pair<size_t, nanoseconds>> Replies(std::pair<size_t, nanoseconds> first,
+                                                    std::pair<size_t, nanoseconds> then) {
+  std::vector<std::pair<size_t, nanoseconds>> replies = {first};
+  replies.resize(ReplyTiming::kRepliesBeforeWindow, then);
+  return replies;
 }
 
 TEST(ReplyTiming, FollowsWhatEachKindOfLineShowed) {
@@ -39,14 +55,14 @@ TEST(ReplyTiming, FollowsWhatEachKindOfLineShowed) {
       // The first reply came 40 us after the wire allowed it; a long frame then
       // came with the same delay.
       {"a UART at 57600 baud",
-       {{kTest, paced}, {kLongest, Wire(kLongest + 1) + microseconds(40)}},
+       Replies({kTest, paced}, {kLongest, Wire(kLongest + 1) + microseconds(40)}),
        false, std::min(Wire(kWrite), paced / 4), paced / 4,
        milliseconds(3)},
       // Whatever the frame's length, 150 us to 2 ms.
-      {"a USB CDC board", {{kTest, microseconds(150)}, {kLongest, milliseconds(2)}}, true,
+      {"a USB CDC board", Replies({kTest, microseconds(150)}, {kLongest, milliseconds(2)}), true,
        nanoseconds::zero(), nanoseconds::zero(), milliseconds(6)},
       // A 16 ms latency timer: the first reply at its tick, the next one sooner.
-      {"a 16 ms adapter", {{kTest, milliseconds(16)}, {kWrite, milliseconds(5)}}, false,
+      {"a 16 ms adapter", Replies({kTest, milliseconds(16)}, {kWrite, milliseconds(5)}), false,
        nanoseconds(milliseconds(5)) / 4, nanoseconds(milliseconds(5)) / 4,
        2 * (milliseconds(16) - Wire(kTest + 1)) + milliseconds(2)},
   };
