@@ -2,7 +2,8 @@
 // Load All, Verify and Init. RF against rfreg-sim at 57600 baud, as a ratio to the time the
 // bytes need on the wire (10 bits a byte, both directions; Init. RF adds its fixed
 // calibration delays); Load All again with the window's chip column worked out at every
-// step, and the time of one such refresh. Prints the figures with their targets.
+// step, and the time of one such refresh; Load All behind a USB adapter's 16 ms and 1 ms
+// latency timer, with the part its end check takes. Prints the figures with their targets.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -111,6 +112,48 @@ class ColumnHost : public rfreg::QuietHost {
   bool pending_ = false;
 };
 
+// Load All against a board behind a USB adapter whose latency timer holds replies
+// `latencyMs`: its time, and the part of it the end spends listening for a repeated
+// reply (from the last reply taken to the end of the operation). Behind the default
+// 16 ms timer that part must stay small: at most a tenth.
+bool ReportBehindAdapter(int latencyMs, bool hasTarget) {
+  rfreg::testing::SimProcess sim(RFREG_SIM_PROGRAM, {"--latency", std::to_string(latencyMs)});
+  rfreg::Document document;
+  rfreg::QuietHost host;
+  rfreg::Operations ops(document.panel(), host);
+  ops.AutoScan({sim.Path()}, rfreg::OpenQtSerialLink);
+  if (sim.Path().empty() || !ops.link().DeviceFound) {
+    std::printf("Load All, %d ms adapter: no board\n", latencyMs);
+    return false;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastReply;
+  ops.protocol().SetTrace([&lastReply](rfreg::TraceDirection d, const rfreg::Bytes&) {
+    if (d == rfreg::TraceDirection::Received) lastReply = Clock::now();
+  });
+  std::vector<double> totals, ends;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = Clock::now();
+    ops.LoadAll();
+    const auto end = Clock::now();
+    totals.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    ends.push_back(std::chrono::duration<double, std::milli>(end - lastReply).count());
+  }
+  ops.protocol().SetTrace(nullptr);
+  std::sort(totals.begin(), totals.end());
+  std::sort(ends.begin(), ends.end());
+  const double total = totals[totals.size() / 2], end = ends[ends.size() / 2];
+  const double share = end / total;
+  std::printf("Load All, %2d ms adapter  median %7.1f ms  end check %5.1f ms (%4.1f %%)", latencyMs,
+              total, end, share * 100);
+  if (!hasTarget) {
+    std::printf("\n");
+    return true;
+  }
+  std::printf("  target <= 10 %%  %s\n", share <= 0.10 ? "met" : "MISSED");
+  return share <= 0.10;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,5 +205,7 @@ int main(int argc, char** argv) {
   met &= median <= 500;
   // The RF frequency 433.2 lies outside the band: 10 + 10 + 100 ms of fixed delays.
   met &= Report("Init. RF", Measure(ops, [&] { ops.InitRF(); }), 0.120, 1.10);
+  met &= ReportBehindAdapter(16, true);
+  met &= ReportBehindAdapter(1, false);
   return met ? 0 : 1;
 }
