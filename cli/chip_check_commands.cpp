@@ -28,8 +28,14 @@ nlohmann::ordered_json ReadAllJson(const ReadAllOutcome& o) {
 
 // {"matches":false,"failed":[],"differing":[{"register":"00","image":32,"chip":1056,
 //  "fields":[{"field":"SDR[6:0]","image":0,"chip":2,"image_text":"0 [0000000]",
-//  "chip_text":"2 [0000010]"}]}]}
+//  "chip_text":"2 [0000010]"}]}]}; a byte-string page has its bytes as "image" and
+//  "chip", and a field a byte: {"field":"b[7:0]","image":0,"chip":1,...}.
 nlohmann::ordered_json VerifyJson(const VerifyOutcome& o) {
+  const auto bytes = [](const std::vector<uint8_t>& v) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (uint8_t b : v) array.push_back(b);
+    return array;
+  };
   nlohmann::ordered_json differing = nlohmann::ordered_json::array();
   for (const RegisterMismatch& m : o.differing) {
     nlohmann::ordered_json fields = nlohmann::ordered_json::array();
@@ -40,10 +46,19 @@ nlohmann::ordered_json VerifyJson(const VerifyOutcome& o) {
                         {"image_text", DecodedField(*d.field, d.image)},
                         {"chip_text", DecodedField(*d.field, d.chip)}});
     }
-    differing.push_back({{"register", RegisterId(*m.reg)},
-                         {"image", m.image},
-                         {"chip", m.chip},
-                         {"fields", std::move(fields)}});
+    for (const ByteDifference& d : m.bytes) {
+      fields.push_back({{"field", ByteTag(d)},
+                        {"image", d.image},
+                        {"chip", d.chip},
+                        {"image_text", DecodedByte(d.image)},
+                        {"chip_text", DecodedByte(d.chip)}});
+    }
+    const bool byteString = !m.imageBytes.empty();
+    differing.push_back(
+        {{"register", RegisterId(*m.reg)},
+         {"image", byteString ? bytes(m.imageBytes) : nlohmann::ordered_json(m.image)},
+         {"chip", byteString ? bytes(m.chipBytes) : nlohmann::ordered_json(m.chip)},
+         {"fields", std::move(fields)}});
   }
   return {{"matches", o.Matches()},
           {"failed", Ids(o.readAll.failed)},

@@ -24,6 +24,8 @@ std::vector<BitRun> OwnRuns(const FieldDesc& f) {
 bool ReadsBackAsWritten(const RegisterDesc& r, const FieldDesc& f) {
   if (f.runs.size() != 1 || !f.runs[0].Own()) return false;
   const BitRun& bits = f.runs[0];
+  // A word read of a byte-string page reaches the page's last two bytes.
+  if (r.bytes.count > 0) return bits.hi < 16;
   const std::string name = FieldShortName(f);
   return std::any_of(r.status.begin(), r.status.end(), [&](const StatusField& s) {
     return !s.chipDriven && StatusShortName(s) == name && s.bits.Own() && s.bits.hi == bits.hi &&

@@ -26,7 +26,8 @@ struct FieldDifference {
 
 // True when a read of `r` shows field `f` back: a status field of the same short name
 // at the same bits of the row (register 00's SDR and GRC), unless the chip drives those
-// bits itself (TRER of 0F).
+// bits itself (TRER of 0F). A byte-string page read as a word shows its last two bytes:
+// the fields there (Button_Two and Button_One of PB0E).
 bool ReadsBackAsWritten(const RegisterDesc& r, const FieldDesc& f);
 
 // True when a read of `r` tells every field with bits of its own in the row, so that a

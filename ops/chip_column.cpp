@@ -37,13 +37,6 @@ std::string ReadBackLine(const RegisterDesc& r) {
   return "Read back: compared in " + tags + ", the fields a read shows as written";
 }
 
-// The 24-bit row goes out as bytes, the first the most significant.
-int64_t WordOf(std::span<const uint8_t> bytes) {
-  int64_t value = 0;
-  for (uint8_t b : bytes) value = (value << 8) | b;
-  return value;
-}
-
 ChipCell ByteStringCell(const RegisterDesc& r, std::span<const uint8_t> imageBytes,
                         const ChipRow& chip) {
   ChipCell cell;
@@ -75,10 +68,14 @@ ChipCell ChipColumnCell(const RegisterDesc& r, int64_t image, std::span<const ui
   if (boxes) return ByteStringCell(r, imageBytes, chip);
 
   ChipRow seen = chip;
-  if (r.bytes.count > 0) seen.value = WordOf(chip.bytes);
+  seen.value = ChipValue(r, chip);
   const std::vector<FieldDifference> fields = ChipDifferences(r, image, seen);
   cell.state = fields.empty() ? ChipCellState::Same : ChipCellState::Differs;
-  cell.text = Hex(r, seen.value);
+  // The button command known from a word read alone: the word, not six digits that
+  // would claim a byte that was not read.
+  const bool wordOnly = r.bytes.count > 0 && seen.knowledge == ChipKnowledge::ReadBack;
+  cell.text =
+      wordOnly ? "0x" + HexValueText(seen.value & 0xFFFF, 4).value_or("") : Hex(r, seen.value);
   if (!fields.empty()) cell.marker = kChipDiffersMarker;
 
   std::string tip = r.listCaption + ": chip " + cell.text;

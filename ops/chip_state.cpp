@@ -14,6 +14,20 @@ ChipRow Known(ChipKnowledge knowledge, int64_t value) {
           .at = std::chrono::system_clock::now()};
 }
 
+// A word read of a byte-string page: the page's last two bytes on the wire, the high
+// one first. Over the bytes written they replace the last two; alone they are all a
+// read tells, and the bytes before them stay 0 there.
+void ReadLastBytes(ChipRow& row, const RegisterDesc& r, uint16_t word) {
+  const auto count = static_cast<size_t>(r.bytes.count);
+  const bool written =
+      row.known && row.knowledge == ChipKnowledge::AllFields && row.bytes.size() == count;
+  std::vector<uint8_t> bytes = written ? row.bytes : std::vector<uint8_t>(count, 0);
+  bytes[count - 2] = static_cast<uint8_t>(word >> 8);
+  bytes[count - 1] = static_cast<uint8_t>(word & 0xFF);
+  row = Known(written ? ChipKnowledge::AllFields : ChipKnowledge::ReadBack, 0);
+  row.bytes = std::move(bytes);
+}
+
 }  // namespace
 
 std::optional<size_t> ChipState::Index(const RegisterDesc& r) {
@@ -45,7 +59,11 @@ void ChipState::WroteBytes(const RegisterDesc& r, std::span<const uint8_t> bytes
 
 void ChipState::Read(const RegisterDesc& r, uint16_t word) {
   ChipRow* row = Find(r);
-  if (row == nullptr || r.bytes.count > 0) return;
+  if (row == nullptr) return;
+  if (r.bytes.count > 0) {
+    ReadLastBytes(*row, r, word);
+    return;
+  }
   if (!row->known || row->knowledge != ChipKnowledge::AllFields) {
     *row = Known(ChipKnowledge::ReadBack, word);
     return;
@@ -61,6 +79,13 @@ void ChipState::Read(const RegisterDesc& r, uint16_t word) {
   const int64_t shown = FieldlessBitsReadBack(r);
   value = (value & ~shown) | (word & shown);
   *row = Known(ChipKnowledge::AllFields, value);
+}
+
+void ChipState::ReadBytes(const RegisterDesc& r, std::span<const uint8_t> bytes) {
+  ChipRow* row = Find(r);
+  if (row == nullptr) return;
+  *row = Known(ChipKnowledge::AllFields, 0);
+  row->bytes.assign(bytes.begin(), bytes.end());
 }
 
 void ChipState::Forget(const RegisterDesc& r) {
@@ -95,10 +120,19 @@ int64_t FieldlessBitsReadBack(const RegisterDesc& r) {
   return FieldlessBits(r) & ~status;
 }
 
+int64_t ChipValue(const RegisterDesc& r, const ChipRow& chip) {
+  // Only the button command's three bytes make a cell; the long byte strings have no
+  // fields and are compared byte by byte.
+  if (r.bytes.count == 0 || r.fields.empty()) return chip.value;
+  int64_t value = 0;
+  for (uint8_t b : chip.bytes) value = (value << 8) | b;
+  return value;
+}
+
 std::vector<FieldDifference> ChipDifferences(const RegisterDesc& r, int64_t image,
                                              const ChipRow& chip) {
   if (!chip.known) return {};
-  return DifferingFields(r, image, chip.value, chip.knowledge);
+  return DifferingFields(r, image, ChipValue(r, chip), chip.knowledge);
 }
 
 }  // namespace rfreg

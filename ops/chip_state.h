@@ -23,8 +23,10 @@ struct ChipRow {
   // Which fields `value` tells: a write tells every field; a read only those that read
   // back as written, and the fields a write before it told stay known.
   ChipKnowledge knowledge = ChipKnowledge::ReadBack;
-  int64_t value = 0;           // the row's cell as the image lays it out
-  std::vector<uint8_t> bytes;  // a byte-string page: the bytes it was sent, in wire order
+  int64_t value = 0;  // the row's cell as the image lays it out
+  // A byte-string page: the bytes it was sent or read, in wire order. Known from a word
+  // read alone (ReadBack), only the last two tell.
+  std::vector<uint8_t> bytes;
   // Wall-clock time, since it is shown beside log lines and files the user compares
   // with other clocks; nothing is timed with it.
   std::chrono::system_clock::time_point at{};
@@ -40,10 +42,12 @@ class ChipState {
   void Wrote(const RegisterDesc& r, int64_t value);
   // A byte-string page's bytes the board acknowledged.
   void WroteBytes(const RegisterDesc& r, std::span<const uint8_t> bytes);
-  // A word read back from the row. A byte-string page keeps what it was sent: its
-  // word read shows only part of it. Over a write, the fields and fieldless bits the
-  // read shows replace the written ones.
+  // A word read back from the row. Over a write, the fields and fieldless bits the
+  // read shows replace the written ones. A byte-string page read as a word shows its
+  // last two bytes: they replace the bytes written, or alone tell what a read tells.
   void Read(const RegisterDesc& r, uint16_t word);
+  // A byte-string page's bytes read back, which show every byte.
+  void ReadBytes(const RegisterDesc& r, std::span<const uint8_t> bytes);
   // The row may hold anything now.
   void Forget(const RegisterDesc& r);
   void ForgetGroup(Group group);
@@ -63,6 +67,9 @@ int64_t FieldlessBits(const RegisterDesc& r);
 // Those of them that a read shows as the chip holds them: all but the bits where the
 // chip reports status.
 int64_t FieldlessBitsReadBack(const RegisterDesc& r);
+
+// The row's cell as the chip holds it: the button command page keeps it in its bytes.
+int64_t ChipValue(const RegisterDesc& r, const ChipRow& chip);
 
 // The differing fields of row `r` between the image cell `image` and what the chip
 // holds; empty when the chip's value is unknown or tells no field.

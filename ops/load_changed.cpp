@@ -9,7 +9,10 @@ bool StepChanged(std::span<const PlannedWrite> step, const ChipState& chip) {
   const PlannedWrite& own = step.back();
   const ChipRow& row = chip.Row(*own.reg);
   if (!row.known) return true;
-  if (own.kind == WriteKind::Bytes) return !std::ranges::equal(row.bytes, own.bytes);
+  // A byte string is known when every byte is: a word read shows only the last two.
+  if (own.kind == WriteKind::Bytes) {
+    return row.knowledge != ChipKnowledge::AllFields || !std::ranges::equal(row.bytes, own.bytes);
+  }
   if (own.kind != WriteKind::Word) return true;
   // A read tells only the fields that read back; the others may hold anything.
   if (row.knowledge == ChipKnowledge::ReadBack && !ReadTellsEveryField(*own.reg)) return true;

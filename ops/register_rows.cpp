@@ -276,10 +276,10 @@ bool Operations::DoReadRow(Group group, int row) {
       panel_.SetStatus("Read Control Register Fail");
       return false;
     }
+    const auto read = std::span(protocol_.ByteRegs).first(static_cast<size_t>(r.bytes.count));
+    chip_.ReadBytes(r, read);
     std::string bytes;
-    for (size_t i = 0; i < static_cast<size_t>(r.bytes.count); ++i) {
-      bytes += HexNoPad(protocol_.ByteRegs[i]);
-    }
+    for (uint8_t b : read) bytes += HexNoPad(b);
     panel_.SetStatus("Read Register Completed");
     panel_.SetLogText(plainHeader + bytes + "\r\n");
     return true;

@@ -12,15 +12,30 @@
 #include "model/panel.h"
 #include "model/readback_compare.h"
 #include "ops/chip_state.h"
+#include "ops/load_all_plan.h"
 #include "ops/read_all.h"
 
 namespace rfreg {
+
+// A byte of a byte-string page, named by its bits as the boxes count them: box i holds
+// bits 8i+7..8i (box 0 is the last byte on the wire).
+struct ByteDifference {
+  int box;
+  uint8_t image;
+  uint8_t chip;
+  bool operator==(const ByteDifference&) const = default;
+};
 
 struct RegisterMismatch {
   const RegisterDesc* reg;
   int64_t image;                        // the image's cell
   int64_t chip;                         // what the chip state holds for the row
   std::vector<FieldDifference> fields;  // in the row's field order
+  // A byte-string page instead: its bytes in wire order, and those that differ, the
+  // first on the wire first.
+  std::vector<uint8_t> imageBytes = {};
+  std::vector<uint8_t> chipBytes = {};
+  std::vector<ByteDifference> bytes = {};
 };
 
 struct VerifyOutcome {
@@ -31,9 +46,11 @@ struct VerifyOutcome {
   [[nodiscard]] bool Matches() const { return readAll.Complete() && differing.empty(); }
 };
 
-// The rows of `rows` whose chip value differs from the image. Unknown rows and the
-// byte-string pages (their words tell only part of their bytes) are left out.
-std::vector<RegisterMismatch> ImageChipMismatches(const RegisterImage& image, const ChipState& chip,
+// The rows of `rows` whose chip value differs from the image in what the chip state
+// tells: a field, or a byte of a byte-string page against the bytes a write of
+// `settings` would send. Unknown rows are left out.
+std::vector<RegisterMismatch> ImageChipMismatches(const LoadAllSettings& settings,
+                                                  const ChipState& chip,
                                                   std::span<const RegisterDesc* const> rows);
 
 // A field as the read-back decode names it: "SDR[6:0]", "GRS".
@@ -41,6 +58,14 @@ std::string FieldTag(const FieldDesc& f);
 // A field value decoded: its number and bits, as the read-back decode prints them,
 // and a combo box's option text: "5 [0000101]", "1 [1] Fcgrf X32".
 std::string DecodedField(const FieldDesc& f, int64_t bits);
+// A byte of a byte-string page named by its bits, "b[15:8]", and decoded as a field:
+// "32 [00100000]".
+std::string ByteTag(const ByteDifference& d);
+std::string DecodedByte(uint8_t byte);
+// A mismatch's register values as Verify shows them: "0x0020", or a byte string's bytes
+// in wire order, "0x00...01".
+std::string ImageText(const RegisterMismatch& m);
+std::string ChipText(const RegisterMismatch& m);
 
 // The log lines, without line ends: Read All's summary, the verdict, then each
 // differing register with its fields, image and chip decoded.

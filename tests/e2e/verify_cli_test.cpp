@@ -2,6 +2,7 @@
 // read-all and verify against rfreg-sim on a pty: a bit the simulated chip gets
 // wrong (--fault flip=REG:BIT) is named as exactly its register and field, and the
 // JSON parsed back holds what the board's trace shows it sent.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "e2e_harness.h"
@@ -63,6 +64,57 @@ TEST(VerifyCli, AFlippedBitIsNamedAsItsRegisterAndField) {
   EXPECT_EQ(object.at("differing"), json::parse(R"([{"register":"00","image":32,"chip":1056,
       "fields":[{"field":"SDR[6:0]","image":0,"chip":2,"image_text":"0 [0000000]",
                  "chip_text":"2 [0000010]"}]}])"));
+}
+
+// The byte pages in a session of their own (what Load All wrote is not known): PB09
+// and PB0A read as their bytes, PB0E as the word of its last two bytes.
+TEST(VerifyCli, AFlippedBitOfAByteStringPageIsNamedAsItsByte) {
+  const std::string z30(30, '0');
+  const struct {
+    std::string flip;
+    std::string reply;  // the chip's answer to the page's read
+    std::string lines;
+    std::string json;
+  } cases[] = {
+      {"flip=PB09:0", "$" + z30 + "01\r",
+       " > [PB09] CCM2: image 0x" + z30 + "00, chip 0x" + z30 +
+           "01\r\n"
+           "   b[7:0]: image 0 [00000000], chip 1 [00000001]\r\n",
+       R"([{"register":"PB09","image":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],
+           "chip":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1],
+           "fields":[{"field":"b[7:0]","image":0,"chip":1,"image_text":"0 [00000000]",
+                      "chip_text":"1 [00000001]"}]}])"},
+      {"flip=PB0A:5", "$" + z30 + "20\r",
+       " > [PB0A] CCM3: image 0x" + z30 + "00, chip 0x" + z30 +
+           "20\r\n"
+           "   b[7:0]: image 0 [00000000], chip 32 [00100000]\r\n",
+       R"([{"register":"PB0A","image":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],
+           "chip":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,32],
+           "fields":[{"field":"b[7:0]","image":0,"chip":32,"image_text":"0 [00000000]",
+                      "chip_text":"32 [00100000]"}]}])"},
+      {"flip=PB0E:3", "$0008\r",
+       " > [PB0E] BTN_CMD: image 0x000000, chip 0x000008\r\n"
+       "   Button_One: image 0 [00000000], chip 8 [00001000]\r\n",
+       R"([{"register":"PB0E","image":0,"chip":8,
+           "fields":[{"field":"Button_One","image":0,"chip":8,"image_text":"0 [00000000]",
+                      "chip_text":"8 [00001000]"}]}])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flip);
+    SimBoard board({"--fault", c.flip});
+    ASSERT_TRUE(board.Ready());
+    const std::string file = StartupFile(board);
+    ASSERT_EQ(board.Cli({"load-all"}).code, 0);
+    const CliRun text = board.Cli({"verify", file});
+    EXPECT_EQ(text.code, 1) << text.err;
+    EXPECT_EQ(text.out,
+              "Read All: 25 read, 0 failed\r\nVerify: 1 register differs from the image\r\n" +
+                  c.lines + "status: Verify Fail: 1 register differs\n");
+    const std::vector<std::string> replies = board.Replies();
+    EXPECT_NE(std::find(replies.begin(), replies.end(), c.reply), replies.end());
+    const CliRun run = board.Cli({"verify", file, "--json"});
+    EXPECT_EQ(json::parse(run.out).at("differing"), json::parse(c.json)) << run.out;
+  }
 }
 
 TEST(VerifyCli, AChipThatHoldsTheSettingsPasses) {

@@ -37,6 +37,8 @@ TEST(ReadBackCompare, FieldsReadBackWhereTheDecodeShowsThemAtTheirOwnBits) {
       {"0F", "TRSR", true},    {"0F", "FMS", true},      // beside it, the settings
       {"0E", "MFB", false},                              // FB is the result, not the setting
       {"PA0A", "VCOC", false}, {"01", "CRCINV", false},  // no read-back decode at all
+      {"PB0E", "Button_One", true}, {"PB0E", "Button_Two", true},  // a word read shows the
+      {"PB0E", "Long_Button", false},                            // last two of 3 bytes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.reg) + " " + c.field);

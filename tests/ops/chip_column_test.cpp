@@ -86,6 +86,11 @@ TEST_F(ChipColumnCellTest, TextMarkerAndToolTip) {
        Seen(ChipKnowledge::AllFields, 0, {0x01, 0x02, 0x03}),
        {ChipCellState::Same, "0x010203", "",
         "[PB0E] BTN_CMD: chip 0x010203, as in the image\nSeen at 2024-05-01 14:03:07"}},
+      // Known from a word read alone: the word, and only its fields compared.
+      {"PB0E",
+       0x990ABC,
+       Seen(ChipKnowledge::ReadBack, 0, {0x00, 0x0A, 0xBC}),
+       {ChipCellState::Same, "0x0ABC", "", ""}},
       {"PB0E",
        0x010204,
        Seen(ChipKnowledge::AllFields, 0, {0x01, 0x02, 0x03}),

@@ -144,6 +144,41 @@ TEST_F(ChipStateTest, EachExchangeLeavesTheRowsItTouched) {
   }
 }
 
+// A byte page's read tells what the chip holds: PB09 read as bytes shows every byte;
+// PB0E read as a word shows its last two bytes, over the bytes written or alone.
+TEST_F(ChipStateTest, AByteStringPageIsWhatItsReadShows) {
+  Connect({.flips = {{sim::BitFlip::PageB, 9, 0}, {sim::BitFlip::PageB, 14, 3}}});
+  SetText("Text_PagePB9_15", "12");
+  SetText("Text_PagePB14_16", "3");
+  SetText("Text_PagePB14_8", "2");
+  SetText("Text_PagePB14_0", "1");
+  ops.WriteRow(Group::PageB, 9);
+  ops.WriteRow(Group::PageB, 14);
+  // The state has what was sent; the chip flipped a bit of each.
+  std::vector<uint8_t> sent(16, 0);
+  sent[0] = 0x12;
+  EXPECT_EQ(Chip("PB09").bytes, sent);
+  EXPECT_EQ(Chip("PB0E").bytes, (std::vector<uint8_t>{3, 2, 1}));
+
+  ops.ReadRow(Group::PageB, 9);
+  ops.ReadRow(Group::PageB, 14);
+  EXPECT_EQ(Chip("PB09").bytes, board->BytePage(9));
+  EXPECT_EQ(Chip("PB09").bytes.back(), 0x01);
+  EXPECT_EQ(Chip("PB09").knowledge, ChipKnowledge::AllFields);
+  EXPECT_EQ(Chip("PB0E").bytes, board->BytePage(14));
+  EXPECT_EQ(Chip("PB0E").bytes, (std::vector<uint8_t>{3, 2, 9}));
+  EXPECT_EQ(Chip("PB0E").knowledge, ChipKnowledge::AllFields);
+  EXPECT_EQ(ChipValue(*FindRegisterById("PB0E"), Chip("PB0E")), 0x030209);
+
+  // Read alone, after a reset the state saw: only the last two bytes tell.
+  ops.ResetChip();
+  ops.ReadRow(Group::PageB, 14);
+  EXPECT_EQ(Chip("PB0E").knowledge, ChipKnowledge::ReadBack);
+  EXPECT_EQ(Chip("PB0E").bytes, (std::vector<uint8_t>{0, 0, 0}));
+  EXPECT_TRUE(ChipDifferences(*FindRegisterById("PB0E"), 0x990000, Chip("PB0E")).empty());
+  EXPECT_EQ(ChipDifferences(*FindRegisterById("PB0E"), 0x000100, Chip("PB0E")).size(), 1u);
+}
+
 // A read after a write takes the fields the read shows and keeps the ones only the
 // write told; the status bits of the word read go nowhere.
 TEST(ChipStateTable, AReadOverAWriteKeepsTheWriteOnlyFields) {

@@ -105,6 +105,28 @@ TEST_F(LoadChangedTest, AReadShowsTheBitsOfNoField) {
   EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"07", "PB0D", "ID"}));
 }
 
+// A byte page's read shows what the chip holds: a flipped bit that the write only
+// claimed makes PB09 and PB0E go again, a read that shows the bytes written keeps PB0A
+// back. Known from a word read alone, PB0E goes whatever the word shows.
+TEST_F(LoadChangedTest, AByteStringPageGoesByWhatItsReadShows) {
+  Connect({.flips = {{sim::BitFlip::PageB, 9, 0}, {sim::BitFlip::PageB, 14, 3}}});
+  ops.LoadAll();
+  EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"07", "ID"}));
+  for (const int page : {9, 10, 14}) ops.ReadRow(Group::PageB, page);
+  EXPECT_EQ(ChangedRows(), (std::vector<std::string>{"07", "PB09", "PB0E", "ID"}));
+  ops.LoadChanged();
+  // The chip flips the bits again: it holds what it was given, flipped.
+  EXPECT_EQ(board->BytePage(9).back(), 0x01);
+  EXPECT_EQ(board->BytePage(14).back(), 0x08);
+
+  ops.ResetChip();
+  ops.ReadRow(Group::PageB, 10);
+  ops.ReadRow(Group::PageB, 14);
+  const std::vector<std::string> rows = ChangedRows();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "PB0A"), 0);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "PB0E"), 1);
+}
+
 TEST_F(LoadChangedTest, AFailedWriteGoesAgain) {
   Connect({.faults = {{sim::Fault::Nak, "WC", 2}}});
   ops.LoadAll();

@@ -57,13 +57,16 @@ TEST_F(ReadAllTest, AGoodBoardIsReadWholeAndTheImageStaysAsItWas) {
   EXPECT_EQ(host.events, (std::vector<std::string>{"busy 1", "busy 0"}));
   // The page selects a page read leaves in the image are put back.
   EXPECT_EQ(panel.image.MainReg, before.MainReg);
-  // Each word row holds what the simulated chip holds; the byte pages keep nothing.
+  // Each row holds what the simulated chip holds: the byte pages too, PB0E only in the
+  // two bytes its word read shows.
   EXPECT_EQ(Chip("00").value, board->Main(0x00));
   EXPECT_EQ(Chip("0E").value, board->Main(0x0E));
   EXPECT_EQ(Chip("PA0F").value, board->PageA(15));
   EXPECT_EQ(Chip("PB0F").value, board->PageB(15));
   EXPECT_EQ(Chip("PA03").knowledge, ChipKnowledge::ReadBack);
-  EXPECT_FALSE(Chip("PB09").known);
+  EXPECT_EQ(Chip("PB09").bytes, board->BytePage(9));
+  EXPECT_EQ(Chip("PB09").knowledge, ChipKnowledge::AllFields);
+  EXPECT_EQ(Chip("PB0E").knowledge, ChipKnowledge::ReadBack);
   // The words and bytes as the board sent them.
   EXPECT_EQ(o.read[4].word, board->Main(0x0E));
   EXPECT_EQ(o.read[19].bytes, board->BytePage(9));

@@ -74,6 +74,46 @@ TEST_F(VerifyTest, AFlippedBitNamesItsRegisterAndField) {
   }
 }
 
+// The byte pages read back too: PB09 and PB0A as their 16 bytes, PB0E as the word of
+// its last two bytes. A bit the chip got wrong there names its byte or field.
+TEST_F(VerifyTest, AFlippedBitOfAByteStringPageNamesItsByte) {
+  const std::string z30(30, '0');
+  struct Case {
+    sim::BitFlip flip;
+    std::vector<std::string> lines;  // after Read All's summary
+    std::vector<uint8_t> chip;       // what the simulated chip holds in the page
+  };
+  const std::vector<Case> cases = {
+      {{sim::BitFlip::PageB, 9, 0},
+       {"Verify: 1 register differs from the image",
+        " > [PB09] CCM2: image 0x" + z30 + "00, chip 0x" + z30 + "01",
+        "   b[7:0]: image 0 [00000000], chip 1 [00000001]"},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01}},
+      {{sim::BitFlip::PageB, 10, 13},
+       {"Verify: 1 register differs from the image",
+        " > [PB0A] CCM3: image 0x" + z30 + "00, chip 0x" + z30.substr(2) + "2000",
+        "   b[15:8]: image 0 [00000000], chip 32 [00100000]"},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0}},
+      {{sim::BitFlip::PageB, 14, 3},
+       {"Verify: 1 register differs from the image",
+        " > [PB0E] BTN_CMD: image 0x000000, chip 0x000008",
+        "   Button_One: image 0 [00000000], chip 8 [00001000]"},
+       {0, 0, 0x08}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[1]);
+    Connect({.flips = {c.flip}});
+    ops.LoadAll();
+    ops.Verify();
+    std::vector<std::string> expected{"Read All: 25 read, 0 failed"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(LogLines(), expected);
+    EXPECT_EQ(panel.Status(), "Verify Fail: 1 register differs");
+    EXPECT_EQ(ops.LastResult(), OpResult::Failed);
+    EXPECT_EQ(board->BytePage(c.flip.index), c.chip);
+  }
+}
+
 TEST_F(VerifyTest, AFieldThatDoesNotReadBackIsNotCompared) {
   // Bit 15 of 0F is DFCD: written, never shown by a read.
   Connect({.flips = {{sim::BitFlip::Main, 0x0F, 15}}});
