@@ -6,6 +6,8 @@
 
 #include "cli/board_qt.h"
 #include "cli/interrupt.h"
+#include "files/durable_replace.h"
+#include "files/system_text.h"
 #include "link/open_link.h"
 #include "link/ports.h"
 #include "link/sim_link.h"
@@ -43,6 +45,13 @@ bool BoardSession::Prepare(Context& ctx) {
     return false;
   }
   if (!args_.trace.empty()) {
+    // The trace grows while the board talks, so it is not replaced whole, but a planted
+    // link is refused all the same.
+    const std::string foreign = ForeignLinkOnTheWay(args_.trace);
+    if (!foreign.empty()) {
+      Fail(ctx, "cannot write the trace file " + args_.trace + ": " + ForeignLinkText(foreign));
+      return false;
+    }
     trace_.open(args_.trace, std::ios::binary | std::ios::trunc);
     if (!trace_) {
       Fail(ctx, "cannot write the trace file " + args_.trace);

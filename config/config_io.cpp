@@ -93,6 +93,8 @@ bool WriteConfigFile(Panel& panel, const std::string& path, std::string* error) 
       break;
     case Step::NotRegular:
       return fail("it is " + FileKindText(outcome.kind) + ", not a regular file; it was left as it is");
+    case Step::ForeignLink:
+      return fail(ForeignLinkText(outcome.link) + "; nothing was written");
     case Step::Write:
       return fail(ErrorText(outcome.err != 0 ? outcome.err : EIO));
     case Step::Rename: {

@@ -18,6 +18,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
   switch (outcome.step) {
     case Step::NotRegular:
       return fail("not a regular file");
+    case Step::ForeignLink:
+      return fail(ForeignLinkText(outcome.link) + "; nothing was written");
     case Step::Write:
       return fail(ErrorText(outcome.err != 0 ? outcome.err : EIO));
     case Step::Rename:

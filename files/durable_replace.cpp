@@ -12,12 +12,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The path a chain of links ends at, whether or not a file is there yet: saving
-// through a link writes the file it names and keeps the link.
-fs::path FollowLinks(fs::path target) {
+// A link in a shared folder that neither the user nor the folder's owner owns.
+bool IsForeignLink(const fs::path& link) {
+  os::FileStatus entry;
+  os::FileStatus folder;
+  const fs::path parent = link.parent_path().empty() ? fs::path(".") : link.parent_path();
+  if (!os::EntryStatusAt(link, entry) || !os::StatusAt(parent, folder)) return false;
+  return os::IsSharedFolder(folder) && entry.owner != os::EffectiveUser() &&
+         entry.owner != folder.owner;
+}
+
+// Where a chain of links ends, whether or not a file is there yet: saving through a
+// link writes the file it names and keeps the link. `refused` names a link that must
+// not be followed; the walk stops there.
+fs::path FollowLinks(fs::path target, fs::path* refused) {
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(target, ec))) break;
+    if (IsForeignLink(target)) {
+      *refused = target;
+      break;
+    }
     const fs::path next = fs::read_symlink(target, ec);
     if (ec) break;
     target = next.is_absolute() ? next : target.parent_path() / next;
@@ -64,7 +79,13 @@ class TempFile {
 
 ReplaceOutcome ReplaceFileDurably(const std::string& path, std::string_view text) {
   ReplaceOutcome outcome;
-  const fs::path target = FollowLinks(fs::path(path));
+  fs::path refused;
+  const fs::path target = FollowLinks(fs::path(path), &refused);
+  if (!refused.empty()) {
+    outcome.step = ReplaceOutcome::Step::ForeignLink;
+    outcome.link = refused.string();
+    return outcome;
+  }
   // A plain file renamed over a pipe, a device or a socket would take the place of
   // something the system relies on.
   os::FileStatus old;
@@ -99,6 +120,12 @@ ReplaceOutcome ReplaceFileDurably(const std::string& path, std::string_view text
     outcome.err = errno;
   }
   return outcome;
+}
+
+std::string ForeignLinkOnTheWay(const std::string& path) {
+  fs::path refused;
+  FollowLinks(fs::path(path), &refused);
+  return refused.string();
 }
 
 }  // namespace rfreg

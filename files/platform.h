@@ -57,6 +57,13 @@ OpenFile CreateNew(const std::filesystem::path& path);
 bool StatusOf(const OpenFile& file, FileStatus& status);
 // What the path names (a link followed); false when nothing is there.
 bool StatusAt(const std::filesystem::path& path, FileStatus& status);
+// The entry itself: a link is not followed.
+bool EntryStatusAt(const std::filesystem::path& path, FileStatus& status);
+// The user whose rights the program uses, as owners are counted in FileStatus.
+unsigned EffectiveUser();
+// A folder anyone may add entries to but only their owners may remove them from,
+// such as /tmp: sticky and writable by all.
+bool IsSharedFolder(const FileStatus& folder);
 
 // Up to `size` bytes; 0 at the end of the file, none on an error. Interrupted reads
 // are tried again.

@@ -70,6 +70,22 @@ bool StatusAt(const fs::path& path, FileStatus& status) {
   return true;
 }
 
+bool EntryStatusAt(const fs::path& path, FileStatus& status) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  status = StatusFrom(st);
+  return true;
+}
+
+unsigned EffectiveUser() {
+  return static_cast<unsigned>(::geteuid());
+}
+
+bool IsSharedFolder(const FileStatus& folder) {
+  return folder.type == fs::file_type::directory && (folder.mode & S_ISVTX) != 0 &&
+         (folder.mode & S_IWOTH) != 0;
+}
+
 std::optional<size_t> ReadSome(const OpenFile& file, char* buf, size_t size) {
   for (;;) {
     const ssize_t got = ::read(file.Fd(), buf, size);

@@ -72,6 +72,19 @@ bool StatusAt(const fs::path& path, FileStatus& status) {
   return true;
 }
 
+bool EntryStatusAt(const fs::path& path, FileStatus& status) {
+  return StatusAt(path, status);
+}
+
+unsigned EffectiveUser() {
+  return 0;
+}
+
+// Windows has no sticky folders; its links need a right ordinary users lack.
+bool IsSharedFolder(const FileStatus&) {
+  return false;
+}
+
 std::optional<size_t> ReadSome(const OpenFile& file, char* buf, size_t size) {
   const int got = ::_read(file.Fd(), buf, static_cast<unsigned>(std::min<size_t>(size, INT_MAX)));
   if (got < 0) return std::nullopt;

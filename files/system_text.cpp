@@ -30,4 +30,8 @@ std::string FileKindText(std::filesystem::file_type type) {
   }
 }
 
+std::string ForeignLinkText(const std::string& link) {
+  return link + " is a link owned by another user in a shared folder, so it was not followed";
+}
+
 }  // namespace rfreg

@@ -15,4 +15,8 @@ std::string ErrorText(int err);
 // "a folder", "a pipe", "a character device", ...
 std::string FileKindText(std::filesystem::file_type type);
 
+// Why a link was not followed: "/tmp/plan.cfg is a link owned by another user in a
+// shared folder, so it was not followed".
+std::string ForeignLinkText(const std::string& link);
+
 }  // namespace rfreg

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "export/board_json.h"
+#include "files/durable_replace.h"
+#include "files/system_text.h"
 #include "link/autoscan.h"
 #include "link/open_link.h"
 #include "link/ports.h"
@@ -160,6 +162,10 @@ Board::Board(const std::string& port, const std::optional<std::string>& trace)
     : ops_(document_.panel(), host_) {
   ops_.protocol().SetStopRequest([this] { return stop_.load(); });
   if (trace) {
+    const std::string foreign = ForeignLinkOnTheWay(*trace);
+    if (!foreign.empty()) {
+      RaiseFileError("cannot write the trace file " + *trace + ": " + ForeignLinkText(foreign));
+    }
     trace_.open(*trace, std::ios::binary | std::ios::trunc);
     if (!trace_) RaiseFileError("cannot write the trace file " + *trace);
   }

@@ -13,11 +13,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "export/exports.h"
 #include "ops/operations.h"
 
 namespace rfreg::ui {
@@ -97,14 +97,11 @@ HistoryDock::~HistoryDock() {
 
 bool HistoryDock::ExportCsv(const QString& path, QString* error) const {
   // Written whole or not at all: a failed export leaves an earlier file as it was.
-  QSaveFile file(path);
-  const std::string csv = HistoryCsv(ops_.History().Records());
-  if (file.open(QIODevice::WriteOnly) &&
-      file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
-      file.commit()) {
+  std::string reason;
+  if (WriteFileAtomically(path.toStdString(), HistoryCsv(ops_.History().Records()), &reason)) {
     return true;
   }
-  if (error != nullptr) *error = "Cannot write " + path + ": " + file.errorString();
+  if (error != nullptr) *error = QString::fromStdString(reason);
   return false;
 }
 

@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "export/exports.h"
 #include "model/fields.h"
 #include "model/register_typing.h"
 #include "ops/chip_column.h"
@@ -595,14 +595,11 @@ void MainWindow::SaveLog() {
                               : QFileInfo(Q(config_.currentFile)).absolutePath().toStdString();
   const std::optional<std::string> path = FileDialog(request);
   if (!path) return;
-  QSaveFile file(Q(*path));
-  const std::string& text = panel_.Log();
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) !=
-          static_cast<qint64>(text.size()) ||
-      !file.commit()) {
-    MessageBox(*path + "\r\n" + file.errorString().toStdString(), kLabelName, MsgIcon::Critical,
-               MsgButtons::Ok);
+  // The same durable replace as every other save: whole or not at all, and no planted
+  // link followed.
+  std::string error;
+  if (!WriteFileAtomically(*path, panel_.Log(), &error)) {
+    MessageBox(error, kLabelName, MsgIcon::Critical, MsgButtons::Ok);
   }
 }
 

@@ -2,6 +2,7 @@
 // Files rfreg-cli will not write or read: a usage-or-file error (exit 2) with one line
 // naming the file, and the target left as it was.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/cli/cli_run.h"
 
@@ -34,6 +35,49 @@ TEST_F(FileRefusalCli, SavesOverWhatIsNoRegularFileAreRefused) {
                          ", not a regular file; it was left as it is\n");
     EXPECT_EQ(fs::status(c.target).type(), c.type);
   }
+}
+
+// Another user plants a link to a file of yours in a shared folder such as /tmp: every
+// save refuses to follow it, naming it, and the file stays as it was. The user's own
+// link there is followed as before.
+TEST_F(FileRefusalCli, SavesDoNotFollowALinkAnotherUserPlantedInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link to another owner";
+  ASSERT_EQ(Cli({"defaults", "-o", Path("d.cfg")}).code, 0);
+  fs::create_directory(Path("shared"));
+  ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+  std::ofstream(Path("precious.conf"), std::ios::binary) << "precious";
+  const std::string planted = Path("shared/plan.cfg");
+  fs::create_symlink(Path("precious.conf"), planted);
+  ASSERT_EQ(::lchown(planted.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  const std::string why = planted +
+                          " is a link owned by another user in a shared folder, so it was not "
+                          "followed";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"defaults", "-o", planted}, "Cannot save \"" + planted + "\": " + why + "; nothing was written"},
+      {{"set", "--defaults", "0A.ETH=5", "-o", planted},
+       "Cannot save \"" + planted + "\": " + why + "; nothing was written"},
+      {{"export", Path("d.cfg"), "--format", "csv", "-o", planted},
+       "Cannot write \"" + planted + "\": " + why + "; nothing was written"},
+      {{"read", "0E", "--sim", "--trace", planted},
+       "cannot write the trace file " + planted + ": " + why},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const CliOutcome r = Cli(c.args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "rfreg-cli: " + c.err + "\n");
+    EXPECT_EQ(FileBytes(Path("precious.conf")), "precious");
+    EXPECT_TRUE(fs::is_symlink(planted));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("shared")), {}), 1);
+
+  ASSERT_EQ(::lchown(planted.c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(Cli({"defaults", "-o", planted}).code, 0);
+  EXPECT_EQ(FileBytes(Path("precious.conf")), FileBytes(Path("d.cfg")));
 }
 
 TEST_F(FileRefusalCli, FilesThatAreNoSettingsFileAreNotRead) {

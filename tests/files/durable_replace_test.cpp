@@ -75,6 +75,66 @@ TEST_F(DurableReplace, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(EntryCount(), 1u);
 }
 
+// In a shared folder (sticky and writable by all, as /tmp) a link is followed only
+// when the user or the folder's owner owns it: another user could have planted it to
+// make a save replace a file of yours. Elsewhere any link is followed.
+TEST_F(DurableReplace, LinksPlantedInASharedFolderByAnotherUserAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link to another owner";
+  constexpr uid_t kOther = 65534;  // nobody
+  constexpr uid_t kFolderOwner = 4321;
+  std::filesystem::create_directory(Path("shared"));
+  std::filesystem::create_directory(Path("lent"));  // shared, and owned by someone else
+  std::filesystem::create_directory(Path("plain"));
+  ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(Path("lent").c_str(), 01777), 0);
+  ASSERT_EQ(::chown(Path("lent").c_str(), kFolderOwner, 0), 0);
+  ASSERT_EQ(::chmod(Path("plain").c_str(), 0777), 0);
+  struct Case {
+    const char* link;
+    uid_t owner;
+    const char* refused;  // the link named in the refusal; empty: followed
+  };
+  const Case cases[] = {
+      {"shared/planted.cfg", kOther, "shared/planted.cfg"},
+      {"shared/own.cfg", 0, ""},
+      {"lent/folder-owner.cfg", kFolderOwner, ""},
+      {"lent/planted.cfg", kOther, "lent/planted.cfg"},
+      {"plain/other.cfg", kOther, ""},
+      // The first link is the user's own, the one it leads to is not.
+      {"shared/own-to-planted.cfg", 0, "shared/planted.cfg"},
+  };
+  for (const Case& c : cases) {
+    const std::string target = std::string("precious-") + std::to_string(&c - cases) + ".conf";
+    Spit(Path(target), "precious");
+    const std::string holds =
+        std::string(c.link) == "shared/own-to-planted.cfg" ? "planted.cfg" : Path(target);
+    std::filesystem::create_symlink(holds, Path(c.link));
+    ASSERT_EQ(::lchown(Path(c.link).c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string target = std::string("precious-") + std::to_string(&c - cases) + ".conf";
+    const ReplaceOutcome outcome = ReplaceFileDurably(Path(c.link), "new");
+    const std::string refused = *c.refused ? Path(c.refused) : "";
+    EXPECT_EQ(ForeignLinkOnTheWay(Path(c.link)), refused);
+    if (refused.empty()) {
+      EXPECT_EQ(outcome.step, Step::Done);
+      EXPECT_EQ(Slurp(Path(target)), "new");
+    } else {
+      EXPECT_EQ(outcome.step, Step::ForeignLink);
+      EXPECT_EQ(outcome.link, refused);
+      EXPECT_EQ(Slurp(Path(target)), "precious");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(c.link)));
+  }
+  // Nothing beside the links: no temporary file left over.
+  for (const char* folder : {"shared", "lent", "plain"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(Path(folder))) {
+      EXPECT_TRUE(entry.is_symlink()) << entry.path();
+    }
+  }
+}
+
 TEST_F(DurableReplace, AnythingButARegularFileIsLeftAsItIs) {
   ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
   std::filesystem::create_directory(Path("folder"));

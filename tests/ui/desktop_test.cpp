@@ -17,6 +17,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "config/config_file.h"
@@ -331,6 +334,45 @@ TEST_F(DesktopTest, LogMenuSavesAndClearsTheLog) {
   Action("mLogClear")->trigger();
   EXPECT_EQ(panel.Log(), "");
   EXPECT_TRUE(Get<QPlainTextEdit>("Text_list")->toPlainText().isEmpty());
+}
+
+// Save as and Save log refuse a link another user planted in a shared folder, naming
+// it; the file it points to stays as it was.
+TEST_F(DesktopTest, SavesRefuseALinkPlantedInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link to another owner";
+  ASSERT_TRUE(QDir(folder.path()).mkdir("shared"));
+  ASSERT_EQ(::chmod(Path("shared").toLocal8Bit().constData(), 01777), 0);
+  {
+    QFile precious(Path("precious.conf"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("precious");
+  }
+  const QString planted = Path("shared/plan.cfg");
+  ASSERT_TRUE(QFile::link(Path("precious.conf"), planted));
+  ASSERT_EQ(::lchown(planted.toLocal8Bit().constData(), 65534, static_cast<gid_t>(-1)), 0);
+  const std::string why = planted.toStdString() +
+                          " is a link owned by another user in a shared folder, so it was not "
+                          "followed; nothing was written";
+  panel.SetLogText(" > Write ID...\r\n");
+  const struct {
+    const char* action;
+    std::string text;
+  } cases[] = {
+      {"mSaveas", "Cannot save \"" + planted.toStdString() + "\": " + why},
+      {"mLogSave", "Cannot write \"" + planted.toStdString() + "\": " + why},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    DialogScript dialogs;
+    dialogs.Then(DialogScript::ChooseFile(planted));
+    dialogs.Then(DialogScript::Press(QMessageBox::Ok));
+    Action(c.action)->trigger();
+    ASSERT_EQ(dialogs.Seen().size(), 2u);
+    EXPECT_EQ(dialogs.Seen()[1].icon, QMessageBox::Critical);
+    EXPECT_TRUE(dialogs.Seen()[1].text.contains(QString::fromStdString(c.text)))
+        << dialogs.Seen()[1].text.toStdString();
+    EXPECT_EQ(Slurp(Path("precious.conf")), "precious");
+  }
 }
 
 TEST_F(DesktopTest, ToolTipsNameRegisterAndBits) {
