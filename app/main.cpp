@@ -41,7 +41,8 @@ struct Options {
   QCommandLineOption port{"port",
                           "Add the port <name> to the port list: a serial port, or a port served "
                           "over the network (tcp://HOST:PORT, rfc2217://HOST:PORT); may be given "
-                          "more than once. A name that exists in the working folder is that file.",
+                          "more than once. A bare name is a device (ttyUSB0 is /dev/ttyUSB0); a "
+                          "file is named as a path (./board).",
                           "name"};
   // For layout review and benchmarks; not part of the user's interface.
   QCommandLineOption screenshot{"screenshot", "Save pictures of the window into <dir> and quit.",

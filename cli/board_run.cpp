@@ -15,8 +15,8 @@ void AddBoardOptions(CLI::App& command, BoardArgs& args, bool withConfig) {
       .add_option("--port", args.ports,
                   "serial port or simulator link to find the board on, or a port served over "
                   "the network (tcp://HOST:PORT, rfc2217://HOST:PORT); repeatable; without "
-                  "--port and --sim the system's ports are scanned; a name that exists in the "
-                  "working folder is that file, else a device (ttyUSB0)")
+                  "--port and --sim the system's ports are scanned; a bare name is a device "
+                  "(ttyUSB0 is /dev/ttyUSB0), a file is named as a path (./board)")
       ->transform([](const std::string& name) { return ResolvePortName(name); });
   command.add_flag("--sim", args.sim, "use an in-process simulated board");
   command.add_option("--trace", args.trace,

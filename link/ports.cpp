@@ -60,9 +60,11 @@ std::string ResolvePortName(const std::string& name) {
   return name;  // COM4 and the like are device names wherever one stands
 #else
   namespace fs = std::filesystem;
+  if (name.empty() || name.find("://") != std::string::npos) return name;
+  if (name.find('/') == std::string::npos) return "/dev/" + name;
   const fs::path path(name);
+  if (path.is_absolute()) return name;
   std::error_code ec;
-  if (name.empty() || path.is_absolute() || !fs::exists(fs::symlink_status(path, ec))) return name;
   const fs::path absolute = fs::absolute(path, ec);
   return ec ? name : absolute.lexically_normal().string();
 #endif

@@ -30,10 +30,11 @@ std::vector<PortInfo> ListPorts(const PortRequest& request);
 // Names only, for AutoScan.
 std::vector<std::string> PortNames(const std::vector<PortInfo>& ports);
 
-// A port named by the user, as the serial port must open it. A relative name that
-// exists in the working folder is that file (its absolute path), so that "board" is
-// ./board and not /dev/board; any other name stays as given, and a plain device name
-// (ttyUSB0) then opens the device of that name.
+// A port named by the user, as the serial port must open it. A bare name (no '/') is
+// the device of that name: ttyUSB0 is /dev/ttyUSB0, even when a file of that name lies
+// in the working folder, which in a shared folder such as /tmp anyone may have put
+// there. A file is named as a path (./board, /tmp/board); a relative one becomes
+// absolute. Network names (tcp://, rfc2217://) stay as given.
 std::string ResolvePortName(const std::string& name);
 
 }  // namespace rfreg

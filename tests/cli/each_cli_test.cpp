@@ -34,7 +34,7 @@ TEST_F(EachCli, BoardListsAndTheirOutcomes) {
       {{"load-all", "--each", "--port", "nowhere", "--sim", "--port", "nowhere"},
        2,
        "",
-       "rfreg-cli: the board on nowhere is named twice\n"},
+       "rfreg-cli: the board on /dev/nowhere is named twice\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What rfreg-cli tells scripts: a failed calibration is a failure (exit 1), and a port
-// named relative to the working folder is the file there.
+// named as a path relative to the working folder is the file there, while a bare name
+// is a device and never a file there.
 #include <cstdlib>
 
 #include "config/config_file.h"
@@ -45,18 +46,31 @@ TEST(CliOutcome, InitRfExitsWithOneWhenTheWarningBoxIsRaised) {
   }
 }
 
-TEST(CliOutcome, RelativePortNameIsTheFileInTheWorkingFolder) {
+// A board's link stands in the working folder as `board`: `--port ./board` finds it,
+// `--port board` means /dev/board and finds nothing. Another user who plants a file
+// named like a device in a shared folder cannot pose as the board that way.
+TEST(CliOutcome, OnlyAPathNamesAFileInTheWorkingFolder) {
   SimBoard board;
   ASSERT_TRUE(board.Ready());
-  for (const char* name : {"board", "./board"}) {
-    SCOPED_TRACE(name);
-    ProgramStart start = CliStart({"scan", "--port", name});
+  const std::string link = std::filesystem::path(board.Link()).lexically_normal().string();
+  const struct {
+    const char* name;
+    int code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"./board", 0, "status: CommPort " + link + "\nport: " + link + "\n",
+       "Device Detected on " + link + "\n"},
+      {"board", 1, "status: No Device Detected\n", "No Device Detected!!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramStart start = CliStart({"scan", "--port", c.name});
     start.workingDir = board.Dir();
     const CliRun run = RunProgram(std::move(start));
-    EXPECT_EQ(run.code, 0);
-    const std::string link = std::filesystem::path(board.Link()).lexically_normal().string();
-    EXPECT_EQ(run.err, "Device Detected on " + link + "\n");
-    EXPECT_EQ(run.out, "status: CommPort " + link + "\nport: " + link + "\n");
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
