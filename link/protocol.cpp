@@ -90,6 +90,9 @@ void BoardProtocol::Discard(const Bytes& bytes) {
 
 void BoardProtocol::BeginOperation() {
   trouble_.clear();
+  // An interrupt ends the operation it came in; the next one (a script that caught
+  // the interrupt, say) runs unless it is asked to stop again.
+  interrupted_ = false;
   quietCheckDue_ = false;
   timing_.BeginOperation();
 }

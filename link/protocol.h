@@ -71,7 +71,8 @@ class BoardProtocol {
   // the simulator trace.
   void SetTrace(Trace trace) { trace_ = std::move(trace); }
   // Asked before each frame: once it answers true no more frames are sent (the user
-  // interrupted the program), and Interrupted() tells that a command was held back.
+  // interrupted the program), and Interrupted() tells that a command was held back,
+  // until the next operation begins.
   void SetStopRequest(std::function<bool()> stop) { stop_ = std::move(stop); }
   // What the stop request answers now; false without one.
   bool StopRequested() const { return stop_ && stop_(); }

@@ -433,6 +433,23 @@ TEST_F(ProtocolTest, TheEndCheckGrowsWithTheLinesDelay) {
   EXPECT_EQ(proto.LineTrouble(), "");
 }
 
+// A stop request holds back every later frame of the operation; the next operation
+// runs once the request is gone (a script that caught its KeyboardInterrupt).
+TEST_F(ProtocolTest, AnInterruptEndsItsOperationOnly) {
+  bool stop = true;
+  proto.SetStopRequest([&] { return stop; });
+  proto.BeginOperation();
+  EXPECT_FALSE(proto.ResetRadio());
+  EXPECT_TRUE(proto.Interrupted());
+  EXPECT_TRUE(link.written.empty());
+  stop = false;
+  proto.BeginOperation();
+  EXPECT_FALSE(proto.Interrupted());
+  link.script = {Reply("$\x06\r")};
+  EXPECT_TRUE(proto.ResetRadio());
+  EXPECT_EQ(link.written.size(), 1u);
+}
+
 TEST_F(ProtocolTest, LateBytesAreDiscardedBeforeTheNextFrame) {
   std::vector<std::pair<TraceDirection, std::string>> trace;
   proto.SetTrace([&](TraceDirection d, const Bytes& b) { trace.emplace_back(d, S(b)); });
