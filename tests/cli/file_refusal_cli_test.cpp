@@ -56,7 +56,8 @@ TEST_F(FileRefusalCli, SavesDoNotFollowALinkAnotherUserPlantedInASharedFolder) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"defaults", "-o", planted}, "Cannot save \"" + planted + "\": " + why + "; nothing was written"},
+      {{"defaults", "-o", planted},
+       "Cannot save \"" + planted + "\": " + why + "; nothing was written"},
       {{"set", "--defaults", "0A.ETH=5", "-o", planted},
        "Cannot save \"" + planted + "\": " + why + "; nothing was written"},
       {{"export", Path("d.cfg"), "--format", "csv", "-o", planted},
