@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <optional>
 
 namespace sim {
 namespace {
@@ -71,18 +73,71 @@ bool Address(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
+// A new socket bound at `folder`/`self`, the folders made where missing: the socket,
+// or -1 and `error`.
+int BindSocket(const std::string& top, const std::string& folder, const std::string& self,
+               std::string& error) {
+  sockaddr_un addr{};
+  if (!Address(folder + "/" + self, addr)) {
+    error = "the air folder's path is too long for a socket: " + folder;
+    return -1;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    error = std::string("cannot make the air socket: ") + std::strerror(errno);
+    return -1;
+  }
+  // The last board of the air may remove the folder between its making and the bind:
+  // then it is made once more.
+  bool bound = false;
+  for (int attempt = 0; attempt < 2 && !bound; ++attempt) {
+    if (!PrivateFolder(top, error) || !PrivateFolder(folder, error)) {
+      ::close(fd);
+      return -1;
+    }
+    ::unlink(addr.sun_path);
+    bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    if (!bound && errno != ENOENT) break;
+  }
+  if (!bound) {
+    error = "cannot join the air at " + folder + ": " + std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Which file a socket was bound as, to tell it from one made later at the same path.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+std::optional<FileId> IdOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
 class NamedAir : public AirLink {
  public:
-  NamedAir(int fd, std::string folder, std::string self)
-      : fd_(fd), folder_(std::move(folder)), self_(std::move(self)) {}
+  NamedAir(int fd, std::string top, std::string folder, std::string self)
+      : fd_(fd),
+        top_(std::move(top)),
+        folder_(std::move(folder)),
+        self_(std::move(self)),
+        id_(IdOf(Path())) {}
   ~NamedAir() override {
     ::close(fd_);
-    ::unlink((folder_ + "/" + self_).c_str());
-    // The last board takes the folder with it; with boards left it stays.
+    if (id_ && IdOf(Path()) == id_) ::unlink(Path().c_str());
+    // The last board takes the folder with it: rmdir removes only an empty folder, so
+    // while any other board has its socket there the folder stays.
     ::rmdir(folder_.c_str());
   }
 
   void Send(const AirPacket& packet) override {
+    KeepJoined();
     AirPacket p = packet;
     p.sender = static_cast<uint64_t>(::getpid());
     const std::vector<uint8_t> datagram = EncodePacket(p);
@@ -104,6 +159,7 @@ class NamedAir : public AirLink {
   }
 
   std::vector<AirPacket> Take() override {
+    KeepJoined();
     std::vector<AirPacket> out;
     std::vector<uint8_t> buf(kMaxDatagram);
     for (;;) {
@@ -116,8 +172,39 @@ class NamedAir : public AirLink {
   }
 
  private:
+  std::string Path() const { return folder_ + "/" + self_; }
+
+  // Something else may remove the board's socket or the whole folder (a cleaner of
+  // /tmp, a hand, a program of an older make): the board would then hear nothing and
+  // nobody would say why. It says so on stderr and joins again under the same name.
+  void KeepJoined() {
+    if (id_ && IdOf(Path()) == id_) return;
+    std::string error;
+    const int fd = BindSocket(top_, folder_, self_, error);
+    if (fd < 0) {
+      if (!silent_) {
+        std::cerr << "rfreg-sim: the air socket " << Path()
+                  << " is gone and cannot be made again, so this board hears no air: " << error
+                  << std::endl;
+      }
+      silent_ = true;  // said once; tried again at every packet
+      id_.reset();
+      return;
+    }
+    ::close(fd_);
+    fd_ = fd;
+    id_ = IdOf(Path());
+    std::cerr << "rfreg-sim: the air socket " << Path()
+              << " was removed; the board joined the air again and missed what was sent "
+                 "meanwhile"
+              << std::endl;
+    silent_ = false;
+  }
+
   int fd_;
-  std::string folder_, self_;
+  std::string top_, folder_, self_;
+  std::optional<FileId> id_;
+  bool silent_ = false;
 };
 
 }  // namespace
@@ -132,34 +219,9 @@ std::shared_ptr<AirLink> JoinNamedAir(const std::string& name, std::string& erro
   const std::string folder = top + "/" + name;
   static std::atomic<int> count{0};
   const std::string self = std::to_string(::getpid()) + "." + std::to_string(count++);
-  sockaddr_un addr{};
-  if (!Address(folder + "/" + self, addr)) {
-    error = "the air folder's path is too long for a socket: " + folder;
-    return nullptr;
-  }
-  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    error = std::string("cannot make the air socket: ") + std::strerror(errno);
-    return nullptr;
-  }
-  // The last board of the air may remove the folder between its making and the bind:
-  // then it is made once more.
-  bool bound = false;
-  for (int attempt = 0; attempt < 2 && !bound; ++attempt) {
-    if (!PrivateFolder(top, error) || !PrivateFolder(folder, error)) {
-      ::close(fd);
-      return nullptr;
-    }
-    ::unlink(addr.sun_path);
-    bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    if (!bound && errno != ENOENT) break;
-  }
-  if (!bound) {
-    error = "cannot join the air at " + folder + ": " + std::strerror(errno);
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_shared<NamedAir>(fd, folder, self);
+  const int fd = BindSocket(top, folder, self, error);
+  if (fd < 0) return nullptr;
+  return std::make_shared<NamedAir>(fd, top, folder, self);
 }
 
 }  // namespace sim

@@ -149,7 +149,9 @@ int main(int argc, char** argv) {
     server.board.rxFifo = *bytes;
   }
 
-  if (!airName.empty()) {
+  // An empty name is refused as any bad one: taken as no --air, the board would miss
+  // every packet without a word.
+  if (air->count() > 0) {
     server.board.air.link = sim::JoinNamedAir(airName, error);
     if (!server.board.air.link) return Fail(error);
   }

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +229,97 @@ TEST(NamedAirTest, AFolderOpenToOthersIsRefused) {
   EXPECT_TRUE(ok) << error;
   ok.reset();
   ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// An air of the test's own, in a runtime folder of its own.
+class AirFolder : public ::testing::Test {
+ protected:
+  AirFolder() {
+    base = ::testing::TempDir() + "/air-gone-" + std::to_string(::getpid());
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    ::chmod(base.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+    top = base + "/rfreg-air-" + std::to_string(::getuid());
+    folder = top + "/walk";
+  }
+  ~AirFolder() override {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+  }
+  static AirPacket Packet() {
+    AirPacket p;
+    p.payload = {1, 2, 3};
+    p.setup.length = 3;
+    return p;
+  }
+  size_t Sockets() const {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+  }
+  std::string base, top, folder;
+};
+
+// A board that ends takes only its own socket: the folder stays for the others, who
+// keep hearing each other.
+TEST_F(AirFolder, TheFolderStaysWhileAnyBoardUsesIt) {
+  std::string error;
+  auto a = JoinNamedAir("walk", error);
+  auto b = JoinNamedAir("walk", error);
+  auto c = JoinNamedAir("walk", error);
+  ASSERT_TRUE(a && b && c) << error;
+  c.reset();
+  EXPECT_EQ(Sockets(), 2u);
+  a->Send(Packet());
+  EXPECT_EQ(b->Take().size(), 1u);
+  a.reset();
+  b.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// When the folder is removed under running boards, each says so on stderr and joins
+// again, and they hear each other once more; where it cannot join again it says that
+// it hears no air.
+TEST_F(AirFolder, ABoardWhoseSocketIsGoneSaysSoAndJoinsAgain) {
+  std::string error;
+  auto a = JoinNamedAir("walk", error);
+  auto b = JoinNamedAir("walk", error);
+  ASSERT_TRUE(a && b) << error;
+  std::filesystem::remove_all(folder);
+
+  ::testing::internal::CaptureStderr();
+  a->Send(Packet());  // nobody to hear it yet
+  EXPECT_TRUE(b->Take().empty());
+  a->Send(Packet());
+  EXPECT_EQ(b->Take().size(), 1u);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // The sockets are named PID.N, N counting the joins: a's before b's.
+  std::vector<std::string> sockets;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) sockets.push_back(e.path());
+  std::sort(sockets.begin(), sockets.end(), [](const std::string& x, const std::string& y) {
+    return std::stoi(x.substr(x.rfind('.') + 1)) < std::stoi(y.substr(y.rfind('.') + 1));
+  });
+  ASSERT_EQ(sockets.size(), 2u);
+  std::string expected;
+  for (const std::string& socket : sockets) {
+    expected += "rfreg-sim: the air socket " + socket +
+                " was removed; the board joined the air again and missed what was sent "
+                "meanwhile\n";
+  }
+  EXPECT_EQ(said, expected);
+
+  // A folder the board may not use: it hears no air, and says so once.
+  std::filesystem::remove_all(top);
+  ASSERT_EQ(::mkdir(top.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(top.c_str(), 0777), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(b->Take().empty());
+  EXPECT_TRUE(b->Take().empty());
+  const std::string deaf = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(deaf.substr(deaf.find(" is gone")),
+            " is gone and cannot be made again, so this board hears no air: the air folder " + top +
+                " belongs to another user or is open to others\n");
+  EXPECT_EQ(std::count(deaf.begin(), deaf.end(), '\n'), 1) << deaf;
 }
 
 }  // namespace

@@ -134,6 +134,9 @@ TEST(SimProgram, RefusesBadOptions) {
       {{"--latency", "0"}, "rfreg-sim: bad latency '0': MS is 1..255"},
       {{"--latency", "16:x"},
        "rfreg-sim: bad latency '16:x': expected MS[:JITTER], whole milliseconds"},
+      {{"--air", ""},
+       "rfreg-sim: bad air name '': letters, digits, '.', '_' and '-', at most 64, not starting "
+       "with '.'"},
   };
   for (const auto& c : cases) {
     const rfreg::testing::ProgramRun run = rfreg::testing::RunProgram(Sim(c.args));
