@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rfreg-cli link-test between two rfreg-sim boards on ptys that share one simulated
 // air, with the settings of tests/e2e/fifo_crc.cfg (FIFO mode, CRC on).
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/e2e_harness.h"
@@ -86,6 +88,33 @@ TEST(LinkTestCli, TheJsonHasTheKeysAndTheTextTheSummary) {
   const std::string rows = ReadText(csv);
   EXPECT_EQ(rows.substr(0, rows.find("\r\n") + 2), "index,result,bit_errors,rssi,ms\r\n");
   EXPECT_EQ(rows.substr(rows.find("\r\n") + 2, 10), "1,ok,0,90,");
+}
+
+// A link another user planted in a shared folder is not followed by --csv: the test
+// runs, the CSV is refused naming the link, and the file it points to stays.
+TEST(LinkTestCli, CsvRefusesALinkPlantedInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link to another owner";
+  const std::string air = AirName();
+  SimBoard tx(OnAir(air));
+  SimBoard rx(OnAir(air));
+  ASSERT_TRUE(tx.Ready() && rx.Ready());
+  const std::string shared = tx.Dir() + "/shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string precious = tx.Dir() + "/precious.conf";
+  std::ofstream(precious) << "precious";
+  const std::string planted = shared + "/packets.csv";
+  ASSERT_EQ(::symlink(precious.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  const CliRun run =
+      LinkTest(tx, rx, {"--config", RFREG_LINK_FIXTURE, "--packets", "2", "--csv", planted});
+  EXPECT_EQ(run.code, 2);
+  // After the boards' "Device Detected" lines:
+  EXPECT_EQ(run.err.substr(run.err.find("rfreg-cli: ")),
+            "rfreg-cli: Cannot write \"" + planted + "\": " + planted +
+                " is a link owned by another user in a shared folder, so it was not "
+                "followed; nothing was written\n");
+  EXPECT_EQ(ReadText(precious), "precious");
 }
 
 TEST(LinkTestCli, AReceiverOnAnotherChannelMissesEveryPacket) {
