@@ -118,7 +118,8 @@ void BoardProtocol::Stray(const Bytes& bytes, const Bytes& after) {
 }
 
 bool BoardProtocol::Drain(milliseconds timeout, Bytes* drainedBytes) {
-  const auto quietFor = 2 * timeout;
+  const auto quietFor =
+      2 * timeout + std::chrono::duration_cast<SteadyTime::duration>(timing_.LineDelay());
   SteadyTime noisyAt = link_->Now();
   const SteadyTime giveUp = noisyAt + quietFor + kDrainBound;
   Bytes drained;

@@ -150,8 +150,8 @@ class BoardProtocol {
   // before the first '$' cannot begin a reply and are discarded. False when nothing
   // that could be a reply came.
   [[nodiscard]] bool Getdata(size_t length, SteadyTime deadline);
-  // Reads and discards until the line has been quiet for twice `timeout`, giving up
-  // kDrainBound after that. A second give-up in a row is a flood: the line trouble.
+  // Reads and discards until the line has been quiet for twice `timeout` and the
+  // line's longest delay (link/reply_timing.h), giving up kDrainBound after that. A second give-up in a row is a flood: the line trouble.
   // `drained`, when given, gets the bytes discarded.
   bool Drain(std::chrono::milliseconds timeout, Bytes* drained = nullptr);
   // The command failed: drains its line. A complete reply of the wrong form with more

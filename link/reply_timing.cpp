@@ -17,6 +17,7 @@ void ReplyTiming::Forget() {
   shortest_.reset();
   fasterThanWire_ = false;
   pacedReplies_ = 0;
+  lineDelay_ = lineLatency_ = Duration::zero();
   BeginOperation();
 }
 
@@ -29,6 +30,12 @@ void ReplyTiming::Observe(size_t frameBytes, Duration latency) {
   if (latency >= WireFloor(frameBytes)) ++pacedReplies_;
   longestLatency_ = std::max(longestLatency_, latency);
   longestDelay_ = std::max(longestDelay_, latency - WireFloor(frameBytes));
+  lineLatency_ = std::max(lineLatency_, longestLatency_);
+  lineDelay_ = std::max(lineDelay_, longestDelay_);
+}
+
+ReplyTiming::Duration ReplyTiming::LineDelay() const {
+  return fasterThanWire_ ? lineLatency_ : lineDelay_;
 }
 
 ReplyTiming::Duration ReplyTiming::LongestDelay() const {

@@ -52,6 +52,9 @@
 //   the write, on a line faster than the wire a few tens of microseconds. It is
 //   taken for the answer, and the shift it makes is found later: by the bytes waiting
 //   before the next frame, by a reply of the wrong form, or by the end's check.
+// - Drain. After a failed command the line is drained until it has been quiet for
+//   twice the command's time-out and the line's longest delay: a reply later than its
+//   time-out comes later still behind an adapter that holds it to its next tick.
 // The protocol adds two rules that do not depend on timing: bytes waiting before a
 // frame is written answer nothing, and a complete reply of the wrong form followed
 // by more bytes means the line carries more replies than frames.
@@ -99,6 +102,9 @@ class ReplyTiming {
   // The operation's longest delay beyond the wire (the whole latency on a line
   // faster than the wire).
   [[nodiscard]] Duration LongestDelay() const;
+  // The same since the port was set: how much later than its time-out a late reply
+  // may still come, held by an adapter or a network.
+  [[nodiscard]] Duration LineDelay() const;
 
   // The frame's own time on a 57600 baud line.
   [[nodiscard]] static Duration WireTime(size_t bytes);
@@ -111,6 +117,9 @@ class ReplyTiming {
   int pacedReplies_ = 0;
   Duration longestDelay_ = Duration::zero();    // beyond the wire floor
   Duration longestLatency_ = Duration::zero();  // the whole time to the first byte
+  // Both since the port was set.
+  Duration lineDelay_ = Duration::zero();
+  Duration lineLatency_ = Duration::zero();
 };
 
 }  // namespace rfreg

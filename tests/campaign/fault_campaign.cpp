@@ -203,6 +203,14 @@ const std::vector<RegressionCase> kRegressionSeeds = {
     {7067,
      "Load changed only skips a row whose bits of no field alone differ: PB05 keeps 0x33EE "
      "for 0x3EE (split=55:RC:59 silent:WF:15 silent:*:14)"},
+    // Behind a 16 ms adapter with 8 ms of jitter (and seed 93 above): an acknowledge
+    // 140 ms late, held to the adapter's next tick, came after the drain's quiet time
+    // and passed for the acknowledge of the next frame, which the board never answered.
+    {545, "a late acknowledge behind the adapter passes for the next page select's"},
+    {551, "a late acknowledge behind the adapter passes for the next page select's"},
+    {572, "a late acknowledge behind the adapter passes for the next page select's"},
+    {670, "a late acknowledge behind the adapter passes for the next page select's"},
+    {2440, "a late acknowledge behind the adapter passes for the next page select's"},
 };
 
 // Seeds whose failure on one line lies in the protocol and is not fixed yet: left out of
@@ -213,13 +221,7 @@ struct OpenCase {
   const char* line;
   const char* showed;
 };
-const std::vector<OpenCase> kOpenCases = {
-    {93, "latency 16:8",
-     "a write's acknowledge 140 ms late, held to the adapter's next tick, comes after the "
-     "drain's quiet time (twice the write's time-out) and passes for the acknowledge of the "
-     "next page select, which the board never answered: PB11's value lands in PB12 "
-     "(late=140:WC:27 silent:WC:28)"},
-};
+const std::vector<OpenCase> kOpenCases = {};
 
 struct Settings {
   int first = kFirstSeed;

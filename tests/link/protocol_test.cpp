@@ -433,6 +433,20 @@ TEST_F(ProtocolTest, TheEndCheckGrowsWithTheLinesDelay) {
   EXPECT_EQ(proto.LineTrouble(), "");
 }
 
+// Behind an adapter that holds replies, a reply later than its time-out comes later
+// still: the drain after a failure waits the line's delay longer.
+TEST_F(ProtocolTest, TheDrainWaitsTheLinesDelayLonger) {
+  link.script = {Reply("$\x06\r", 20), Reply("$\x15\r")};
+  proto.BeginOperation();
+  ASSERT_TRUE(proto.ResetRadio());
+  proto.BeginOperation();
+  const SteadyTime sent = link.Now();
+  EXPECT_FALSE(proto.ResetRadio());
+  // From the NAK, which came a byte after the frame.
+  EXPECT_EQ(link.waits.back().n, 1u);
+  EXPECT_EQ(link.waits.back().deadline, sent + ReplyTiming::WireFloor(4) + 2 * 50ms + 20ms);
+}
+
 // A stop request holds back every later frame of the operation; the next operation
 // runs once the request is gone (a script that caught its KeyboardInterrupt).
 TEST_F(ProtocolTest, AnInterruptEndsItsOperationOnly) {

@@ -85,10 +85,12 @@ TEST(ReplyTiming, AnOperationForgetsItsDelaysAndAPortEverything) {
   ASSERT_TRUE(timing.FasterThanWire());
   timing.BeginOperation();
   EXPECT_EQ(timing.LongestDelay(), nanoseconds::zero());
+  EXPECT_EQ(timing.LineDelay(), milliseconds(30));
   EXPECT_EQ(timing.Shortest(), microseconds(100));
   timing.Forget();
   EXPECT_FALSE(timing.FasterThanWire());
   EXPECT_EQ(timing.Shortest(), std::nullopt);
+  EXPECT_EQ(timing.LineDelay(), nanoseconds::zero());
 }
 
 }  // namespace
