@@ -3,6 +3,7 @@
 # frames reach the simulated chip and the same results come back; faults of the
 # simulated board raise rfreg.BoardError naming the command, the frame and the reason.
 import json
+import os
 
 import pytest
 
@@ -241,3 +242,26 @@ def test_the_simulated_board_in_process():
         records = b.sweep(s, 470, 510, 20)
     assert [r["rf_mhz"] for r in records] == [470, 490, 510]
     assert all(r["ok"] for r in records)
+
+
+def test_a_link_planted_in_a_shared_folder_is_not_followed(sim, tmp_path):
+    """Another user's link to a file of yours, in a folder such as /tmp: neither a save
+    nor a trace follows it, and the file stays as it was."""
+    if os.geteuid() != 0:
+        pytest.skip("only root may give a link to another owner")
+    shared = tmp_path / "shared"
+    shared.mkdir()
+    shared.chmod(0o1777)
+    precious = tmp_path / "precious.conf"
+    precious.write_text("precious")
+    planted = shared / "plan.cfg"
+    planted.symlink_to(precious)
+    os.lchown(planted, 65534, -1)
+    why = f"{planted} is a link owned by another user in a shared folder, so it was not followed"
+    with pytest.raises(rfreg.FileError) as saved:
+        rfreg.Settings().save(str(planted))
+    assert str(saved.value) == f'Cannot save "{planted}": {why}; nothing was written'
+    with pytest.raises(rfreg.FileError) as traced:
+        rfreg.Board(sim().path, trace=str(planted))
+    assert str(traced.value) == f"cannot write the trace file {planted}: {why}"
+    assert precious.read_text() == "precious"
