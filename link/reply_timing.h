@@ -55,6 +55,11 @@
 // - Drain. After a failed command the line is drained until it has been quiet for
 //   twice the command's time-out and the line's longest delay: a reply later than its
 //   time-out comes later still behind an adapter that holds it to its next tick.
+// - A reply so late that it comes after the drain's quiet time, when the next frame
+//   gets no reply of its own: it is taken as that frame's answer. On a paced line
+//   these are replies 150 to 200 ms after a frame with a 50 ms time-out; behind an
+//   adapter the band moves by the adapter's delay (the fault campaign shows it behind
+//   16 ms with 8 ms of jitter at seeds 809 and 924 of 1000, a reply 210 ms late).
 // The protocol adds two rules that do not depend on timing: bytes waiting before a
 // frame is written answer nothing, and a complete reply of the wrong form followed
 // by more bytes means the line carries more replies than frames.
